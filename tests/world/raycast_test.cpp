@@ -201,5 +201,66 @@ TEST(Raycast, MatchesTheLiteralWalkWithOrWithoutALimit) {
   }
 }
 
+// Rays from thousands of cells away reach the grid after sums of many rounded
+// steps; the walk must land in exactly the cells the plain walk lands in,
+// whatever the limit, including limits that end the walk just before or just
+// after it enters.
+TEST(Raycast, FarRaysMatchTheLiteralWalk) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f), axis(-1.0f, 1.0f);
+  World w;
+  for (int i = 0; i < 4000; ++i) {
+    w.set_block(static_cast<int>(1 + rng() % 62), static_cast<int>(1 + rng() % 62),
+                static_cast<int>(1 + rng() % 62), id(Block::Dirt));
+  }
+  const auto same = [](const std::optional<RaycastHit>& a, const std::optional<RaycastHit>& b) {
+    return a.has_value() == b.has_value() && (!a || (a->cell == b->cell && a->previous == b->previous));
+  };
+  for (int round = 0; round < 600; ++round) {
+    // An origin up to 30 000 cells out, aimed at a random point of the grid.
+    const float reach_out = std::pow(10.0f, 1.0f + 3.5f * unit(rng));
+    Vec3 dir{axis(rng), axis(rng), axis(rng)};
+    if (round % 5 == 1) dir = {1.0f, 1.0f, 1.0f};
+    if (round % 5 == 2) dir.z = 0.0f;
+    if (round % 5 == 3) dir = {axis(rng), 1e-3f * axis(rng), 1.0f};
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    const Vec3 aim{64.0f * unit(rng), 64.0f * unit(rng), 64.0f * unit(rng)};
+    Vec3 origin{aim.x - dir.x / len * reach_out, aim.y - dir.y / len * reach_out,
+                aim.z - dir.z / len * reach_out};
+    if (round % 7 == 4) origin.x = std::floor(origin.x);  // on a cell face
+    const World& world = round % 3 == 0 ? World{} : w;
+    const float limits[] = {reach_out - 40.0f, reach_out - 2.0f, reach_out, reach_out + 3.0f,
+                            reach_out + 200.0f};
+    for (const float limit : limits) {
+      if (!(limit > 0.0f)) continue;
+      const auto want = literal_walk(world, origin, dir, limit);
+      ASSERT_TRUE(same(raycast(world, origin, dir, limit), want)) << round << ' ' << limit;
+    }
+    // With no limit: what a limit past the far side of the grid gives.
+    const auto want = literal_walk(world, origin, dir, reach_out + 200.0f);
+    ASSERT_TRUE(same(raycast(world, origin, dir, kInf), want)) << round;
+  }
+}
+
+// A step of 1.25 at crossing distances of a few million is an exact tie
+// between two sums, rounded to the even one: the walk must follow those
+// roundings as the plain walk does.
+TEST(Raycast, FarRaysThroughRoundingTies) {
+  World w;
+  for (int x = 1; x <= 62; x += 3) w.set_block(x, 30, 31, id(Block::Dirt));
+  const Vec3 dir{0.8f, 0.6f, 0.0f};
+  for (const Vec3 aim : {Vec3{10.3f, 30.5f, 31.5f}, Vec3{40.7f, 30.01f, 31.5f}, Vec3{62.9f, 30.9f, 31.5f}}) {
+    const float far = 6e6f;
+    const Vec3 origin{aim.x - 0.8f * far, aim.y - 0.6f * far, aim.z};
+    const auto want = literal_walk(w, origin, dir, far + 200.0f);
+    const auto got = raycast(w, origin, dir, kInf);
+    ASSERT_EQ(got.has_value(), want.has_value());
+    if (want) {
+      EXPECT_EQ(got->cell, want->cell);
+      EXPECT_EQ(got->previous, want->previous);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessmark
