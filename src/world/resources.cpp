@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "world/catalogue.hpp"
@@ -56,8 +57,10 @@ float squared_distance(Point a, Point b) {
 }
 
 // The places a bot must keep away from. Positions too far from the grid to
-// matter are dropped up front, so that a long list of far-away positions
-// costs nothing per test.
+// matter are dropped up front, and a long list is sorted into boxes at least
+// one radius wide, so that a test looks only at the positions in the few
+// boxes its radius reaches: a search then costs about its candidates plus
+// its positions, not their product.
 class AvoidZones {
  public:
   AvoidZones(std::span<const Point> positions, float radius) {
@@ -65,19 +68,53 @@ class AvoidZones {
     radius_squared_ = r * r;
     if (!(radius_squared_ > 0.0f)) return;  // nothing is strictly inside radius 0
     for (const Point& a : positions) {
-      if (may_reach_grid(a, r)) near_.push_back(a);
+      // Units standing together often share one position: one test serves them all.
+      if (may_reach_grid(a, r) && (near_.empty() || !same_point(a, near_.back()))) near_.push_back(a);
     }
+    if (near_.size() > kPlainListLength && r < kLargestBoxedRadius) sort_into_boxes(r);
   }
 
   // Strictly inside the radius: a point at exactly the radius is not avoided.
   bool avoids(Point p) const {
-    for (const Point& a : near_) {
-      if (radius_squared_ > squared_distance(p, a)) return true;
+    if (box_start_.empty()) return any_within(near_, p);
+    std::array<int, 3> lo{}, hi{};
+    const std::array<float, 3> at{p.x, p.y, p.z};
+    for (std::size_t a = 0; a < 3; ++a) {
+      lo[a] = box_of(a, static_cast<double>(at[a]) - reach_);
+      hi[a] = box_of(a, static_cast<double>(at[a]) + reach_);
+    }
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+      for (int y = lo[1]; y <= hi[1]; ++y) {
+        const int row = boxes_[0] * (y + boxes_[1] * z);
+        const auto first = box_start_[static_cast<std::size_t>(row + lo[0])];
+        const auto last = box_start_[static_cast<std::size_t>(row + hi[0] + 1)];
+        if (any_within(std::span(boxed_).subspan(first, last - first), p)) return true;
+      }
     }
     return false;
   }
 
  private:
+  // Shorter lists are tested position by position.
+  static constexpr std::size_t kPlainListLength = 16;
+  // Beyond this radius every box would hold the whole list.
+  static constexpr float kLargestBoxedRadius = 1e4f;
+  // At most this many boxes along an axis.
+  static constexpr double kMostBoxes = 40.0;
+
+  bool any_within(std::span<const Point> list, Point p) const {
+    for (const Point& a : list) {
+      if (radius_squared_ > squared_distance(p, a)) return true;
+    }
+    return false;
+  }
+
+  static bool same_point(Point a, Point b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+  }
+
   // Every tested point lies at least one unit inside the grid's bounding box,
   // so a position whose distance to the box exceeds the radius (with room for
   // single-precision rounding) can never avoid one.
@@ -90,8 +127,61 @@ class AvoidZones {
     return to_box <= static_cast<double>(r) * 1.001 + 1.0;  // false for NaN
   }
 
+  // The box along axis a holding coordinate v, clamped to the boxes there are.
+  int box_of(std::size_t a, double v) const {
+    const double b = std::floor((v - origin_[a]) / box_size_);
+    return static_cast<int>(std::clamp(b, 0.0, static_cast<double>(boxes_[a] - 1)));
+  }
+
+  // A counting sort of the positions by box, x fastest.
+  void sort_into_boxes(float r) {
+    std::array<double, 3> high{};
+    for (std::size_t a = 0; a < 3; ++a) {
+      origin_[a] = std::numeric_limits<double>::infinity();
+      high[a] = -std::numeric_limits<double>::infinity();
+    }
+    for (const Point& p : near_) {
+      const std::array<float, 3> at{p.x, p.y, p.z};
+      for (std::size_t a = 0; a < 3; ++a) {
+        origin_[a] = std::min(origin_[a], static_cast<double>(at[a]));
+        high[a] = std::max(high[a], static_cast<double>(at[a]));
+      }
+    }
+    const double widest = std::max({high[0] - origin_[0], high[1] - origin_[1], high[2] - origin_[2]});
+    box_size_ = std::max({static_cast<double>(r), widest / kMostBoxes, 1e-3});
+    for (std::size_t a = 0; a < 3; ++a) {
+      boxes_[a] = static_cast<int>(std::floor((high[a] - origin_[a]) / box_size_)) + 1;
+    }
+    // A position strictly inside the radius differs from the point by less
+    // than this on every axis, single-precision rounding included.
+    reach_ = static_cast<double>(r) * (1.0 + 1e-5);
+
+    const auto box_count = static_cast<std::size_t>(boxes_[0] * boxes_[1] * boxes_[2]);
+    std::vector<std::uint32_t> box_index(near_.size());
+    box_start_.assign(box_count + 1, 0);
+    for (std::size_t i = 0; i < near_.size(); ++i) {
+      const Point& p = near_[i];
+      const int index =
+          box_of(0, p.x) + boxes_[0] * (box_of(1, p.y) + boxes_[1] * box_of(2, p.z));
+      box_index[i] = static_cast<std::uint32_t>(index);
+      ++box_start_[static_cast<std::size_t>(index) + 1];
+    }
+    for (std::size_t b = 0; b < box_count; ++b) box_start_[b + 1] += box_start_[b];
+    std::vector<std::uint32_t> fill(box_start_.begin(), box_start_.end() - 1);
+    boxed_.resize(near_.size());
+    for (std::size_t i = 0; i < near_.size(); ++i) boxed_[fill[box_index[i]]++] = near_[i];
+  }
+
   float radius_squared_ = 0.0f;
   std::vector<Point> near_;
+  // The boxes, when the list is long: positions grouped by box, and where
+  // each box's group starts (one more entry than there are boxes).
+  std::array<double, 3> origin_{};
+  std::array<int, 3> boxes_{};
+  double box_size_ = 1.0;
+  double reach_ = 0.0;
+  std::vector<Point> boxed_;
+  std::vector<std::uint32_t> box_start_;
 };
 
 // Air cells as bit masks: one bit per x along each row of fixed y and z, and
