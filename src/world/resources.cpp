@@ -63,32 +63,57 @@ float squared_distance(Point a, Point b) {
 // its positions, not their product.
 class AvoidZones {
  public:
-  AvoidZones(std::span<const Point> positions, float radius) {
+  // The lists live in `storage`, which keeps its memory from search to search.
+  struct Storage {
+    std::vector<Point> near, boxed;
+    std::vector<std::uint32_t> box_of_position, box_start, fill;
+  };
+
+  AvoidZones(std::span<const Point> positions, float radius, Storage& storage)
+      : near_(storage.near), boxed_(storage.boxed), box_start_(storage.box_start) {
+    near_.clear();
+    box_start_.clear();
     const float r = radius > 0.0f ? radius : 0.0f;  // NaN counts as 0
     radius_squared_ = r * r;
     if (!(radius_squared_ > 0.0f)) return;  // nothing is strictly inside radius 0
+    // Every tested point lies at least one unit inside the grid's bounding
+    // box, so a position farther from the box than the radius (with room for
+    // single-precision rounding) can never avoid one.
+    const double reach_to_box = static_cast<double>(r) * 1.001 + 1.0;
+    const double reach_squared = reach_to_box * reach_to_box;
+    near_.reserve(positions.size());
     for (const Point& a : positions) {
+      const double gx = gap_to_grid(a.x), gy = gap_to_grid(a.y), gz = gap_to_grid(a.z);
+      if (!(gx * gx + gy * gy + gz * gz <= reach_squared)) continue;  // NaN too
       // Units standing together often share one position: one test serves them all.
-      if (may_reach_grid(a, r) && (near_.empty() || !same_point(a, near_.back()))) near_.push_back(a);
+      if (!near_.empty() && same_point(a, near_.back())) continue;
+      near_.push_back(a);
     }
-    if (near_.size() > kPlainListLength && r < kLargestBoxedRadius) sort_into_boxes(r);
+    if (near_.size() > kPlainListLength && r < kLargestBoxedRadius) {
+      sort_into_boxes(r, reach_to_box, storage);
+    }
   }
 
   // Strictly inside the radius: a point at exactly the radius is not avoided.
   bool avoids(Point p) const {
     if (box_start_.empty()) return any_within(near_, p);
-    std::array<int, 3> lo{}, hi{};
     const std::array<float, 3> at{p.x, p.y, p.z};
+    std::array<int, 3> lo{}, hi{};
     for (std::size_t a = 0; a < 3; ++a) {
-      lo[a] = box_of(a, static_cast<double>(at[a]) - reach_);
-      hi[a] = box_of(a, static_cast<double>(at[a]) + reach_);
+      const double v = static_cast<double>(at[a]);
+      lo[a] = box_of(a, v - reach_);
+      hi[a] = box_of(a, v + reach_);
     }
+    // The point's own box first: with a large radius a position there is
+    // most likely close enough, and the test ends at once.
+    const int own = box_index(p);
+    if (any_within(box(own), p)) return true;
     for (int z = lo[2]; z <= hi[2]; ++z) {
       for (int y = lo[1]; y <= hi[1]; ++y) {
         const int row = boxes_[0] * (y + boxes_[1] * z);
-        const auto first = box_start_[static_cast<std::size_t>(row + lo[0])];
-        const auto last = box_start_[static_cast<std::size_t>(row + hi[0] + 1)];
-        if (any_within(std::span(boxed_).subspan(first, last - first), p)) return true;
+        for (int x = lo[0]; x <= hi[0]; ++x) {
+          if (row + x != own && any_within(box(row + x), p)) return true;
+        }
       }
     }
     return false;
@@ -101,6 +126,17 @@ class AvoidZones {
   static constexpr float kLargestBoxedRadius = 1e4f;
   // At most this many boxes along an axis.
   static constexpr double kMostBoxes = 40.0;
+
+  static double gap_to_grid(float v) {
+    const double d = static_cast<double>(v);
+    return d < 0.0 ? -d : d > kGridSize ? d - kGridSize : 0.0;
+  }
+
+  std::span<const Point> box(int index) const {
+    const std::uint32_t first = box_start_[static_cast<std::size_t>(index)];
+    const std::uint32_t last = box_start_[static_cast<std::size_t>(index) + 1];
+    return std::span(boxed_).subspan(first, last - first);
+  }
 
   bool any_within(std::span<const Point> list, Point p) const {
     for (const Point& a : list) {
@@ -115,73 +151,63 @@ class AvoidZones {
            std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
   }
 
-  // Every tested point lies at least one unit inside the grid's bounding box,
-  // so a position whose distance to the box exceeds the radius (with room for
-  // single-precision rounding) can never avoid one.
-  static bool may_reach_grid(Point a, float r) {
-    auto gap = [](float v) {
-      return std::max({0.0, -static_cast<double>(v), static_cast<double>(v) - kGridSize});
-    };
-    const double gx = gap(a.x), gy = gap(a.y), gz = gap(a.z);
-    const double to_box = std::sqrt(gx * gx + gy * gy + gz * gz);
-    return to_box <= static_cast<double>(r) * 1.001 + 1.0;  // false for NaN
-  }
-
-  // The box along axis a holding coordinate v, clamped to the boxes there are.
+  // The box along axis a holding coordinate v, clamped to the boxes there
+  // are. Positions and test ranges go through this one rule, so a position
+  // within a range always lies in one of the range's boxes.
   int box_of(std::size_t a, double v) const {
-    const double b = std::floor((v - origin_[a]) / box_size_);
-    return static_cast<int>(std::clamp(b, 0.0, static_cast<double>(boxes_[a] - 1)));
+    const double b = (v - low_[a]) * per_box_;
+    return static_cast<int>(std::clamp(b, 0.0, last_box_[a]));
   }
 
-  // A counting sort of the positions by box, x fastest.
-  void sort_into_boxes(float r) {
-    std::array<double, 3> high{};
+  // A counting sort of the positions into boxes that cover every position
+  // that can reach the grid, x fastest. The boxes are at least one radius
+  // wide, so that a test looks at most three boxes along each axis.
+  void sort_into_boxes(float r, double reach_to_box, Storage& storage) {
+    const double low = -reach_to_box, span = kGridSize + 2.0 * reach_to_box;
+    per_box_ = 1.0 / std::max(static_cast<double>(r), span / kMostBoxes);
+    const int boxes = static_cast<int>(span * per_box_) + 1;
     for (std::size_t a = 0; a < 3; ++a) {
-      origin_[a] = std::numeric_limits<double>::infinity();
-      high[a] = -std::numeric_limits<double>::infinity();
-    }
-    for (const Point& p : near_) {
-      const std::array<float, 3> at{p.x, p.y, p.z};
-      for (std::size_t a = 0; a < 3; ++a) {
-        origin_[a] = std::min(origin_[a], static_cast<double>(at[a]));
-        high[a] = std::max(high[a], static_cast<double>(at[a]));
-      }
-    }
-    const double widest = std::max({high[0] - origin_[0], high[1] - origin_[1], high[2] - origin_[2]});
-    box_size_ = std::max({static_cast<double>(r), widest / kMostBoxes, 1e-3});
-    for (std::size_t a = 0; a < 3; ++a) {
-      boxes_[a] = static_cast<int>(std::floor((high[a] - origin_[a]) / box_size_)) + 1;
+      low_[a] = low;
+      boxes_[a] = boxes;
+      last_box_[a] = static_cast<double>(boxes - 1);
     }
     // A position strictly inside the radius differs from the point by less
     // than this on every axis, single-precision rounding included.
     reach_ = static_cast<double>(r) * (1.0 + 1e-5);
 
-    const auto box_count = static_cast<std::size_t>(boxes_[0] * boxes_[1] * boxes_[2]);
-    std::vector<std::uint32_t> box_index(near_.size());
+    const auto box_count = static_cast<std::size_t>(boxes * boxes * boxes);
     box_start_.assign(box_count + 1, 0);
+    auto& box_of_position = storage.box_of_position;
+    box_of_position.resize(near_.size());
     for (std::size_t i = 0; i < near_.size(); ++i) {
       const Point& p = near_[i];
-      const int index =
-          box_of(0, p.x) + boxes_[0] * (box_of(1, p.y) + boxes_[1] * box_of(2, p.z));
-      box_index[i] = static_cast<std::uint32_t>(index);
-      ++box_start_[static_cast<std::size_t>(index) + 1];
+      const auto index = static_cast<std::uint32_t>(box_index(p));
+      box_of_position[i] = index;
+      ++box_start_[index + 1];
     }
     for (std::size_t b = 0; b < box_count; ++b) box_start_[b + 1] += box_start_[b];
-    std::vector<std::uint32_t> fill(box_start_.begin(), box_start_.end() - 1);
+    auto& fill = storage.fill;
+    fill.assign(box_start_.begin(), box_start_.end() - 1);
     boxed_.resize(near_.size());
-    for (std::size_t i = 0; i < near_.size(); ++i) boxed_[fill[box_index[i]]++] = near_[i];
+    for (std::size_t i = 0; i < near_.size(); ++i) boxed_[fill[box_of_position[i]]++] = near_[i];
+  }
+
+  int box_index(Point p) const {
+    return box_of(0, p.x) + boxes_[0] * (box_of(1, p.y) + boxes_[1] * box_of(2, p.z));
   }
 
   float radius_squared_ = 0.0f;
-  std::vector<Point> near_;
-  // The boxes, when the list is long: positions grouped by box, and where
-  // each box's group starts (one more entry than there are boxes).
-  std::array<double, 3> origin_{};
+  std::vector<Point>& near_;
+  // The boxes, when the list is long: the positions grouped by box, and
+  // where each box's group starts (one more entry than there are boxes;
+  // empty when the list is tested position by position).
+  std::vector<Point>& boxed_;
+  std::vector<std::uint32_t>& box_start_;
+  std::array<double, 3> low_{};
   std::array<int, 3> boxes_{};
-  double box_size_ = 1.0;
+  std::array<double, 3> last_box_{};
+  double per_box_ = 1.0;
   double reach_ = 0.0;
-  std::vector<Point> boxed_;
-  std::vector<std::uint32_t> box_start_;
 };
 
 // Air cells as bit masks: one bit per x along each row of fixed y and z, and
@@ -393,7 +419,8 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
     const World& world, Point origin, std::span<const Point> avoid_positions, float avoid_radius,
     float max_vertical_delta, bool search_ore, std::size_t limit) {
   if (limit == 0) return {};
-  const AvoidZones avoid(avoid_positions, avoid_radius);
+  thread_local AvoidZones::Storage avoid_storage;  // keeps its memory from call to call
+  const AvoidZones avoid(avoid_positions, avoid_radius, avoid_storage);
   AirMasks& air = air_masks();
   air.build(world);
   const ResourceScan scan(world, air, origin, avoid, max_vertical_delta);
