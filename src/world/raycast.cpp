@@ -1,10 +1,10 @@
 #include "world/raycast.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <algorithm>
 #include <optional>
 
 #include "world/catalogue.hpp"
@@ -132,54 +132,57 @@ struct Crossing {
 };
 
 // Outside the interior, takes at once every step that the walk would take
-  // before any of these: its first step into the interior; the step that
-  // takes an axis past the interior's far side; a step whose crossing no
-  // longer grows; a step beyond max_distance. Every cell skipped lies outside
-  // the interior, so nothing is examined; the walk then goes on exactly as if
-  // it had taken the steps one by one.
+// before any of these: its first step into the interior; the step that takes
+// an axis past the interior's far side; a step whose crossing no longer
+// grows; a step beyond max_distance. Every cell skipped lies outside the
+// interior, so nothing is examined; the walk then goes on exactly as if it
+// had taken the steps one by one.
 void skip_outside_cells(std::array<std::int32_t, 3>& cell, const std::array<std::int32_t, 3>& step,
                         std::array<float, 3>& t_max, const std::array<float, 3>& t_delta,
                         float max_distance) {
-    for (std::size_t a = 0; a < 3; ++a) {
-      if (std::isnan(t_max[a]) || t_max[a] < 0.0f) return;  // left to the plain walk
+  for (std::size_t a = 0; a < 3; ++a) {
+    if (std::isnan(t_max[a]) || t_max[a] < 0.0f) return;  // left to the plain walk
+  }
+  std::optional<Crossing> entry;  // the latest first step into the interior range
+  std::optional<Crossing> bound;  // the earliest step the skip must stop before
+  const auto stop_before = [&](Crossing c) {
+    if (!bound || c < *bound) bound = c;
+  };
+  for (std::size_t a = 0; a < 3; ++a) {
+    if (never_steps(t_max[a])) continue;
+    const std::int64_t c = cell[a];
+    const std::int64_t to_near = step[a] > 0 ? kLowestInterior - c : c - kHighestInterior;
+    const std::int64_t to_far = step[a] > 0 ? kHighestInterior - c : c - kLowestInterior;
+    if (to_far < 0) return;  // moving away: the walk is over at once
+    stop_before({after_steps(t_max[a], t_delta[a], kNever), a});
+    stop_before({after_steps(t_max[a], t_delta[a], static_cast<std::uint64_t>(to_far)), a});
+    if (to_near > 0) {
+      const Crossing in{after_steps(t_max[a], t_delta[a], static_cast<std::uint64_t>(to_near - 1)), a};
+      if (!entry || *entry < in) entry = in;
     }
-    std::optional<Crossing> entry;  // the latest first step into the interior range
-    std::optional<Crossing> bound;  // the earliest step the skip must stop before
-    const auto stop_before = [&](Crossing c) {
-      if (!bound || c < *bound) bound = c;
-    };
-    for (std::size_t a = 0; a < 3; ++a) {
-      if (never_steps(t_max[a])) continue;
-      const std::int64_t c = cell[a];
-      const std::int64_t to_near = step[a] > 0 ? kLowestInterior - c : c - kHighestInterior;
-      const std::int64_t to_far = step[a] > 0 ? kHighestInterior - c : c - kLowestInterior;
-      if (to_far < 0) return;  // moving away: the walk is over at once
-      const float stalls_at = after_steps(t_max[a], t_delta[a], kNever);
-      stop_before({stalls_at, a});
-      stop_before({after_steps(t_max[a], t_delta[a], static_cast<std::uint64_t>(to_far)), a});
-      if (to_near > 0) {
-        const Crossing in{after_steps(t_max[a], t_delta[a], static_cast<std::uint64_t>(to_near - 1)), a};
-        if (!entry || *entry < in) entry = in;
-      }
+  }
+  if (!entry || !bound) return;
+  const Crossing target = std::min(*entry, *bound);
+  // Per axis, the crossings ahead of the target (below its distance, or at
+  // it when the axis comes first) and within max_distance.
+  std::array<std::uint64_t, 3> steps{};
+  std::array<float, 3> reached = t_max;
+  for (std::size_t a = 0; a < 3; ++a) {
+    if (never_steps(t_max[a])) continue;
+    steps[a] = steps_to_pass(reached[a], t_delta[a], target.t, a >= target.axis);
+    float within = t_max[a];
+    const std::uint64_t in_reach = steps_to_pass(within, t_delta[a], max_distance, false);
+    if (in_reach < steps[a]) {
+      steps[a] = in_reach;
+      reached[a] = within;
     }
-    if (!entry || !bound) return;
-    const Crossing target = std::min(*entry, *bound);
-    for (std::size_t a = 0; a < 3; ++a) {
-      if (never_steps(t_max[a])) continue;
-      // Crossings of axis a ahead of the target: those below its distance, or
-      // at it when axis a comes first; and none beyond max_distance.
-      float t = t_max[a];
-      std::uint64_t n = steps_to_pass(t, t_delta[a], target.t, a < target.axis ? false : true);
-      float within = t_max[a];
-      const std::uint64_t in_reach = steps_to_pass(within, t_delta[a], max_distance, false);
-      if (in_reach < n) {
-        n = in_reach;
-        t = within;
-      }
-      if (n == kNever) return;  // cannot happen below a stall; kept for safety
-      cell[a] += static_cast<std::int32_t>(step[a] > 0 ? static_cast<std::int64_t>(n) : -static_cast<std::int64_t>(n));
-      t_max[a] = t;
-    }
+    if (steps[a] == kNever) return;  // no crossing stalls before the target; kept for safety
+  }
+  for (std::size_t a = 0; a < 3; ++a) {
+    const auto n = static_cast<std::int64_t>(steps[a]);
+    cell[a] = static_cast<std::int32_t>(cell[a] + (step[a] > 0 ? n : -n));
+    t_max[a] = reached[a];
+  }
 }
 
 }  // namespace
