@@ -419,12 +419,6 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
     const World& world, Point origin, std::span<const Point> avoid_positions, float avoid_radius,
     float max_vertical_delta, bool search_ore, std::size_t limit) {
   if (limit == 0) return {};
-  thread_local AvoidZones::Storage avoid_storage;  // keeps its memory from call to call
-  const AvoidZones avoid(avoid_positions, avoid_radius, avoid_storage);
-  AirMasks& air = air_masks();
-  air.build(world);
-  const ResourceScan scan(world, air, origin, avoid, max_vertical_delta);
-
   // Resources are rare: rows are first tested as a whole against the id
   // range of the kind searched for, which the compiler turns into a few
   // vector compares.
@@ -437,11 +431,8 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
   if (highest < 0) return {};
   const auto first_id = static_cast<BlockId>(lowest);
   const auto id_span = static_cast<BlockId>(highest - lowest);
-
-  // The scan visits every resource exactly once, so the best target of each
-  // is settled before the next resource is looked at.
-  thread_local std::vector<ScoredTarget> found;  // keeps its capacity from call to call
-  found.clear();
+  thread_local std::vector<int> rows;  // start index of every row that may hold one
+  rows.clear();
   for (int z = 1; z <= kGridSize - 2; ++z) {
     for (int y = 2; y <= kGridSize - 3; ++y) {
       const BlockId* row = world.blocks.data() + cell_index(0, y, z);
@@ -450,12 +441,29 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
         row_has_any |=
             static_cast<std::uint8_t>(static_cast<BlockId>(row[x] - first_id) <= id_span);
       }
-      if (row_has_any == 0) continue;
-      for (int x = 1; x <= kGridSize - 2; ++x) {
-        if (!wanted[row[x]]) continue;
-        if (auto best = scan.best_target(x, y, z, *resource_kind(row[x], search_ore))) {
-          found.push_back(*best);
-        }
+      if (row_has_any != 0) rows.push_back(cell_index(0, y, z));
+    }
+  }
+  // A world without the resource costs nothing more, however long the avoid list.
+  if (rows.empty()) return {};
+
+  thread_local AvoidZones::Storage avoid_storage;  // keeps its memory from call to call
+  const AvoidZones avoid(avoid_positions, avoid_radius, avoid_storage);
+  AirMasks& air = air_masks();
+  air.build(world);
+  const ResourceScan scan(world, air, origin, avoid, max_vertical_delta);
+
+  // The scan visits every resource exactly once, so the best target of each
+  // is settled before the next resource is looked at.
+  thread_local std::vector<ScoredTarget> found;  // keeps its capacity from call to call
+  found.clear();
+  for (const int start : rows) {
+    const Cell at = cell_at_index(start);
+    const BlockId* row = world.blocks.data() + start;
+    for (int x = 1; x <= kGridSize - 2; ++x) {
+      if (!wanted[row[x]]) continue;
+      if (auto best = scan.best_target(x, at.y, at.z, *resource_kind(row[x], search_ore))) {
+        found.push_back(*best);
       }
     }
   }
