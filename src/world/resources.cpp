@@ -81,14 +81,29 @@ class AvoidZones {
     // single-precision rounding) can never avoid one.
     const double reach_to_box = static_cast<double>(r) * 1.001 + 1.0;
     const double reach_squared = reach_to_box * reach_to_box;
-    near_.reserve(positions.size());
+    // Written without branches: whether a position is kept is as random as
+    // the list, and a mispredicted branch per position costs more than the test.
+    near_.resize(positions.size());
+    std::size_t kept = 0;
+    // The last position kept, as bits; a NaN position is never kept, so the
+    // NaN it starts as never matches.
+    std::array<std::uint32_t, 3> last{0x7FC00000u, 0x7FC00000u, 0x7FC00000u};
     for (const Point& a : positions) {
       const double gx = gap_to_grid(a.x), gy = gap_to_grid(a.y), gz = gap_to_grid(a.z);
-      if (!(gx * gx + gy * gy + gz * gz <= reach_squared)) continue;  // NaN too
+      const std::array<std::uint32_t, 3> bits{std::bit_cast<std::uint32_t>(a.x),
+                                              std::bit_cast<std::uint32_t>(a.y),
+                                              std::bit_cast<std::uint32_t>(a.z)};
+      const std::uint32_t in_reach = gx * gx + gy * gy + gz * gz <= reach_squared ? 1u : 0u;  // NaN fails
       // Units standing together often share one position: one test serves them all.
-      if (!near_.empty() && same_point(a, near_.back())) continue;
-      near_.push_back(a);
+      const std::uint32_t repeated =
+          ((bits[0] ^ last[0]) | (bits[1] ^ last[1]) | (bits[2] ^ last[2])) == 0 ? 1u : 0u;
+      const std::uint32_t keep = in_reach & (repeated ^ 1u);
+      near_[kept] = a;
+      kept += keep;
+      const std::uint32_t take = 0u - keep;
+      for (std::size_t i = 0; i < 3; ++i) last[i] = (bits[i] & take) | (last[i] & ~take);
     }
+    near_.resize(kept);
     if (near_.size() > kPlainListLength && r < kLargestBoxedRadius) {
       sort_into_boxes(r, reach_to_box, storage);
     }
@@ -104,13 +119,21 @@ class AvoidZones {
       lo[a] = box_of(a, v - reach_);
       hi[a] = box_of(a, v + reach_);
     }
-    // The point's own box first: with a large radius a position there is
-    // most likely close enough, and the test ends at once.
-    const int own = box_index(p);
-    if (any_within(box(own), p)) return true;
+    // With many boxes in reach, the point's own box first: with a large
+    // radius a position there is most likely close enough.
+    const int spread = (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
+    const int own = spread > 8 ? box_index(p) : -1;
+    if (own >= 0 && any_within(box(own), p)) return true;
     for (int z = lo[2]; z <= hi[2]; ++z) {
       for (int y = lo[1]; y <= hi[1]; ++y) {
         const int row = boxes_[0] * (y + boxes_[1] * z);
+        if (own < 0) {
+          // Boxes along x are stored one after another: one run of positions.
+          const std::uint32_t first = box_start_[static_cast<std::size_t>(row + lo[0])];
+          const std::uint32_t last = box_start_[static_cast<std::size_t>(row + hi[0] + 1)];
+          if (any_within(std::span(boxed_).subspan(first, last - first), p)) return true;
+          continue;
+        }
         for (int x = lo[0]; x <= hi[0]; ++x) {
           if (row + x != own && any_within(box(row + x), p)) return true;
         }
@@ -129,7 +152,7 @@ class AvoidZones {
 
   static double gap_to_grid(float v) {
     const double d = static_cast<double>(v);
-    return d < 0.0 ? -d : d > kGridSize ? d - kGridSize : 0.0;
+    return std::max(std::max(0.0, -d), d - kGridSize);
   }
 
   std::span<const Point> box(int index) const {
@@ -145,18 +168,12 @@ class AvoidZones {
     return false;
   }
 
-  static bool same_point(Point a, Point b) {
-    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
-           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
-  }
-
   // The box along axis a holding coordinate v, clamped to the boxes there
   // are. Positions and test ranges go through this one rule, so a position
   // within a range always lies in one of the range's boxes.
   int box_of(std::size_t a, double v) const {
     const double b = (v - low_[a]) * per_box_;
-    return static_cast<int>(std::clamp(b, 0.0, last_box_[a]));
+    return static_cast<int>(std::min(std::max(b, 0.0), last_box_[a]));
   }
 
   // A counting sort of the positions into boxes that cover every position
