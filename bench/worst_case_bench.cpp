@@ -40,7 +40,10 @@ const float kNaNF = std::numeric_limits<float>::quiet_NaN();
 // Block ids by name.
 constexpr std::uint8_t kAir = 0, kDirt = 1, kLadder = 6, kExplosive = 7, kLava = 19;
 
-enum class Grid { kGenerated, kExplosives, kLavaFilled, kLadders, kAirFilled, kDirtFilled, kChecker, kLavaChecker };
+enum class Grid {
+  kGenerated, kExplosives, kLavaFilled, kLadders, kAirFilled, kDirtFilled, kChecker, kLavaChecker,
+  kFloor,  // a dirt floor at y 1 under open air: bots can walk everywhere
+};
 
 const char* grid_name(Grid g) {
   switch (g) {
@@ -52,6 +55,7 @@ const char* grid_name(Grid g) {
     case Grid::kDirtFilled: return "dirt";
     case Grid::kChecker: return "checker";
     case Grid::kLavaChecker: return "lava_checker";
+    case Grid::kFloor: return "floor";
   }
   return "?";
 }
@@ -84,6 +88,13 @@ class Fixture {
       case Grid::kDirtFilled: fill(kDirt); return;
       case Grid::kChecker: bytes_ = Value::bytes(checkerboard(kAir)); break;
       case Grid::kLavaChecker: bytes_ = Value::bytes(checkerboard(kLava)); break;
+      case Grid::kFloor: {
+        std::vector<std::uint8_t> bytes(kCells, kAir);
+        for (int i = 0; i < 2 * kSide; ++i)
+          for (int z = 0; z < kSide; ++z) bytes[static_cast<std::size_t>(i + kSide * kSide * z)] = kDirt;
+        bytes_ = Value::bytes(bytes);
+        break;
+      }
     }
     reset();
   }
@@ -307,14 +318,16 @@ std::vector<Case> cases() {
   };
   const Path paths[] = {
       {"corner_to_corner", {1.5f, 2.95f, 1.5f}, {62.5f, 60.95f, 62.5f}, kIntMax},
+      {"across_the_floor", {2.5f, 2.95f, 2.5f}, {61.5f, 2.95f, 61.5f}, kIntMax},
       {"centre_to_far", centre, {1e30f, -1e30f, 1e30f}, kIntMax},
       {"nan_points", {kNaNF, kNaNF, kNaNF}, {kNaNF, kInfF, -kInfF}, kIntMax},
       {"unreachable_inside", {1.5f, 2.95f, 1.5f}, {61.5f, 2.95f, 61.5f}, kIntMax},
   };
   for (const Path& p : paths) {
     for (const char* method : {"find_bot_surface_path", "find_bot_mining_path"}) {
-      add({std::string(method) + "/" + p.name, method,
-           {Value(p.from), Value(p.to), 1, Value(p.nodes)}, false});
+      Case c{std::string(method) + "/" + p.name, method, {Value(p.from), Value(p.to), 1, Value(p.nodes)}};
+      c.grids.push_back(Grid::kFloor);
+      add(c);
     }
   }
 
