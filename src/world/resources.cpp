@@ -333,7 +333,7 @@ class ResourceScan {
   bool is_floor(int x, int y, int z) const { return is_approach_floor(world_.at(x, y, z)); }
 
   bool usable_approach(Point a) const {
-    return !avoid_.avoids(a) && std::fabs(a.y - origin_.y) <= max_vertical_delta_;
+    return std::fabs(a.y - origin_.y) <= max_vertical_delta_ && !avoid_.avoids(a);
   }
 
   float distance_from_origin(Point a) const { return std::sqrt(squared_distance(a, origin_)); }
@@ -375,7 +375,10 @@ class ResourceScan {
     std::optional<Cell> work;
     for (int t = steps - 1; t >= 0 && !work; --t) {
       const int tx = x + t * dx, tz = z + t * dz;
-      if (avoid_.avoids(cell_centre(tx, y, tz)) || !is_floor(tx, y - 1, tz)) return std::nullopt;
+      // Column 0 is the resource's own, whose centre is known to be clear.
+      if ((t != 0 && avoid_.avoids(cell_centre(tx, y, tz))) || !is_floor(tx, y - 1, tz)) {
+        return std::nullopt;
+      }
       if (!is_air(tx, y, tz)) {
         work = Cell{tx, y, tz};
       } else if (!is_air(tx, y + 1, tz)) {
