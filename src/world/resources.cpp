@@ -80,7 +80,9 @@ class AvoidZones {
     // box, so a position farther from the box than the radius (with room for
     // single-precision rounding) can never avoid one.
     const double reach_to_box = static_cast<double>(r) * 1.001 + 1.0;
-    const double reach_squared = reach_to_box * reach_to_box;
+    // In single precision: its rounding is far inside the unit of slack, and
+    // a gap too large to square is far away anyway.
+    const auto reach_squared = static_cast<float>(reach_to_box * reach_to_box);
     // Written without branches: whether a position is kept is as random as
     // the list, and a mispredicted branch per position costs more than the test.
     near_.resize(positions.size());
@@ -89,7 +91,7 @@ class AvoidZones {
     // NaN it starts as never matches.
     std::array<std::uint32_t, 3> last{0x7FC00000u, 0x7FC00000u, 0x7FC00000u};
     for (const Point& a : positions) {
-      const double gx = gap_to_grid(a.x), gy = gap_to_grid(a.y), gz = gap_to_grid(a.z);
+      const float gx = gap_to_grid(a.x), gy = gap_to_grid(a.y), gz = gap_to_grid(a.z);
       const std::array<std::uint32_t, 3> bits{std::bit_cast<std::uint32_t>(a.x),
                                               std::bit_cast<std::uint32_t>(a.y),
                                               std::bit_cast<std::uint32_t>(a.z)};
@@ -115,9 +117,8 @@ class AvoidZones {
     const std::array<float, 3> at{p.x, p.y, p.z};
     std::array<int, 3> lo{}, hi{};
     for (std::size_t a = 0; a < 3; ++a) {
-      const double v = static_cast<double>(at[a]);
-      lo[a] = box_of(a, v - reach_);
-      hi[a] = box_of(a, v + reach_);
+      lo[a] = box_of(a, at[a] - reach_);
+      hi[a] = box_of(a, at[a] + reach_);
     }
     // With many boxes in reach, the point's own box first: with a large
     // radius a position there is most likely close enough.
@@ -150,9 +151,8 @@ class AvoidZones {
   // At most this many boxes along an axis.
   static constexpr double kMostBoxes = 40.0;
 
-  static double gap_to_grid(float v) {
-    const double d = static_cast<double>(v);
-    return std::max(std::max(0.0, -d), d - kGridSize);
+  static float gap_to_grid(float v) {
+    return std::max(std::max(0.0f, -v), v - static_cast<float>(kGridSize));
   }
 
   std::span<const Point> box(int index) const {
@@ -171,9 +171,9 @@ class AvoidZones {
   // The box along axis a holding coordinate v, clamped to the boxes there
   // are. Positions and test ranges go through this one rule, so a position
   // within a range always lies in one of the range's boxes.
-  int box_of(std::size_t a, double v) const {
-    const double b = (v - low_[a]) * per_box_;
-    return static_cast<int>(std::min(std::max(b, 0.0), last_box_[a]));
+  int box_of(std::size_t a, float v) const {
+    const float b = (v - low_[a]) * per_box_;
+    return static_cast<int>(std::min(std::max(b, 0.0f), last_box_[a]));
   }
 
   // A counting sort of the positions into boxes that cover every position
@@ -181,16 +181,18 @@ class AvoidZones {
   // wide, so that a test looks at most three boxes along each axis.
   void sort_into_boxes(float r, double reach_to_box, Storage& storage) {
     const double low = -reach_to_box, span = kGridSize + 2.0 * reach_to_box;
-    per_box_ = 1.0 / std::max(static_cast<double>(r), span / kMostBoxes);
-    const int boxes = static_cast<int>(span * per_box_) + 1;
+    const double per_box = 1.0 / std::max(static_cast<double>(r), span / kMostBoxes);
+    per_box_ = static_cast<float>(per_box);
+    const int boxes = static_cast<int>(span * per_box) + 1;
     for (std::size_t a = 0; a < 3; ++a) {
-      low_[a] = low;
+      low_[a] = static_cast<float>(low);
       boxes_[a] = boxes;
-      last_box_[a] = static_cast<double>(boxes - 1);
+      last_box_[a] = static_cast<float>(boxes - 1);
     }
     // A position strictly inside the radius differs from the point by less
-    // than this on every axis, single-precision rounding included.
-    reach_ = static_cast<double>(r) * (1.0 + 1e-5);
+    // than this on every axis, with room for the rounding of the distance
+    // test and of the box arithmetic.
+    reach_ = r * 1.0001f + 0.01f;
 
     const auto box_count = static_cast<std::size_t>(boxes * boxes * boxes);
     box_start_.assign(box_count + 1, 0);
@@ -220,11 +222,11 @@ class AvoidZones {
   // empty when the list is tested position by position).
   std::vector<Point>& boxed_;
   std::vector<std::uint32_t>& box_start_;
-  std::array<double, 3> low_{};
+  std::array<float, 3> low_{};
   std::array<int, 3> boxes_{};
-  std::array<double, 3> last_box_{};
-  double per_box_ = 1.0;
-  double reach_ = 0.0;
+  std::array<float, 3> last_box_{};
+  float per_box_ = 1.0f;
+  float reach_ = 0.0f;
 };
 
 // Air cells as bit masks: one bit per x along each row of fixed y and z, and
