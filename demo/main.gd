@@ -11,8 +11,6 @@ const LAVA_STEP_SECONDS := 0.5
 const RADAR_SECONDS := 0.25
 const BOT_SPEED := 4.0
 const BOT_MAX_NODES := 12288
-# A bot stands 0.95 above the top of its support block (see find_bot_surface_path).
-const BOT_STANDING_OFFSET := Vector3(0.5, 1.95, 0.5)
 const BUILD_BLOCKS := {
 	KEY_1: TessmarkBlocks.GREEN_BLOCK,
 	KEY_2: TessmarkBlocks.LADDER,
@@ -129,7 +127,7 @@ func _send_bot() -> void:
 	var aimed := terrain.cell_under_screen_point(camera, _aim_point())
 	if not aimed.has("hit"):
 		return
-	var destination: Vector3 = aimed["hit"] + BOT_STANDING_OFFSET
+	var destination := TessmarkTerrain.bot_point(Vector3i(aimed["hit"]))
 	_bot_path = terrain.world.find_bot_mining_path(bot.position, destination, PLAYER_TEAM,
 			BOT_MAX_NODES)
 
@@ -146,7 +144,7 @@ func _walk_bot(delta: float) -> void:
 
 # A mining path runs through diggable blocks: the bot clears its two body cells.
 func _dig_bot_body(point: Vector3) -> void:
-	var support := Vector3i((point - BOT_STANDING_OFFSET).floor())
+	var support := TessmarkTerrain.bot_support(point)
 	for height in [1, 2]:
 		var cell := support + Vector3i(0, height, 0)
 		if terrain.world.block_at(cell.x, cell.y, cell.z) != TessmarkBlocks.AIR:
@@ -208,11 +206,11 @@ func _add_bot() -> void:
 	bot.name = "Bot"
 	bot.mesh = capsule
 	add_child(bot)
-	var middle := TessmarkBlocks.SIZE / 2
+	var middle := TessmarkBlocks.MIDDLE
 	var support := TessmarkBlocks.SIZE - 2
 	while support > 1 and terrain.world.block_at(middle, support, middle) == TessmarkBlocks.AIR:
 		support -= 1
-	bot.position = Vector3(middle, support, middle) + BOT_STANDING_OFFSET
+	bot.position = TessmarkTerrain.bot_point(Vector3i(middle, support, middle))
 
 
 func _add_hud() -> void:

@@ -109,7 +109,7 @@ func _meshes_catch_up() -> bool:
 
 # The topmost cell of the first column (along x at z = 32) whose top is Dirt.
 func _top_dirt_cell(world: TessmarkWorld) -> Vector3i:
-	var z := TessmarkBlocks.SIZE / 2
+	var z := TessmarkBlocks.MIDDLE
 	for x in range(8, TessmarkBlocks.SIZE - 8):
 		var y := TessmarkBlocks.SIZE - 2
 		while y > 1 and world.block_at(x, y, z) == TessmarkBlocks.AIR:
@@ -127,7 +127,7 @@ func _dig_corridor(world: TessmarkWorld, start: Vector3i, length: int) -> Vector
 		world.set_block(x, start.y, start.z, TessmarkBlocks.DIRT)
 		world.set_block(x, start.y + 1, start.z, TessmarkBlocks.AIR)
 		world.set_block(x, start.y + 2, start.z, TessmarkBlocks.AIR)
-	return Vector3(start) + Vector3(0.5, 1.95, 0.5)
+	return TessmarkTerrain.bot_point(start)
 
 
 func _check(ok: bool, what: String) -> void:

@@ -27,6 +27,8 @@ const TEAM2_GATE := 21
 
 ## Cells along each axis; interior cells have coordinates 1 to [constant SIZE] - 2.
 const SIZE := 64
+## The middle coordinate of each axis.
+const MIDDLE := 32
 ## Cells along each axis of a mesh region.
 const REGION_SIZE := 16
 ## Number of mesh regions.
@@ -34,6 +36,7 @@ const REGION_COUNT := 64
 
 
 ## The region number of the cell [param cell].
+@warning_ignore("integer_division")
 static func region_of(cell: Vector3i) -> int:
 	return cell.x / REGION_SIZE + 4 * (cell.y / REGION_SIZE) + 16 * (cell.z / REGION_SIZE)
 

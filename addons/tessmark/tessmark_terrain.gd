@@ -142,6 +142,18 @@ func cell_center(cell: Vector3) -> Vector3:
 	return to_global(cell + Vector3(0.5, 0.5, 0.5))
 
 
+## Where a bot standing on the cell [param support] is, as the bot searches of
+## [TessmarkWorld] take and return its position: the horizontal centre of the
+## cell, 0.95 above its top.
+static func bot_point(support: Vector3i) -> Vector3:
+	return Vector3(support) + Vector3(0.5, 1.95, 0.5)
+
+
+## The cell a bot at [param point] stands on, by the bot searches' rule.
+static func bot_support(point: Vector3) -> Vector3i:
+	return Vector3i(floori(point.x), floori(point.y - 0.96), floori(point.z))
+
+
 ## An [ArrayMesh] of a mesh dictionary of [TessmarkWorld], or null when it has
 ## no faces. With [param tint], vertex colours are block colour times shade.
 static func build_render_mesh(mesh: Dictionary, material: Material, tint: bool) -> ArrayMesh:
