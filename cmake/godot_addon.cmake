@@ -32,18 +32,34 @@ add_custom_target(install_addon
   VERBATIM)
 
 if(TESSMARK_TESTS)
-  # The class reference is parsed by the host tests (tinyxml2, tests only).
-  find_package(PkgConfig QUIET)
-  if(PkgConfig_FOUND)
-    pkg_check_modules(TINYXML2 IMPORTED_TARGET tinyxml2)
+  # The class reference test parses what the editor receives with tinyxml2
+  # (tests only). A cross build without tinyxml2 for its target leaves it out.
+  if(NOT CMAKE_CROSSCOMPILING)
+    find_package(PkgConfig QUIET)
+    if(PkgConfig_FOUND)
+      pkg_check_modules(TINYXML2 QUIET IMPORTED_TARGET tinyxml2)
+    endif()
   endif()
   if(TARGET PkgConfig::TINYXML2)
-    target_link_libraries(tessmark_host_tests PRIVATE PkgConfig::TINYXML2)
+    set(TESSMARK_TINYXML2 PkgConfig::TINYXML2)
   else()
-    find_library(TINYXML2_LIBRARY tinyxml2 REQUIRED)
-    find_path(TINYXML2_INCLUDE_DIR tinyxml2.h REQUIRED)
-    target_link_libraries(tessmark_host_tests PRIVATE ${TINYXML2_LIBRARY})
-    target_include_directories(tessmark_host_tests PRIVATE ${TINYXML2_INCLUDE_DIR})
+    find_library(TINYXML2_LIBRARY tinyxml2)
+    find_path(TINYXML2_INCLUDE_DIR tinyxml2.h)
+    if(TINYXML2_LIBRARY AND TINYXML2_INCLUDE_DIR)
+      add_library(tessmark_tinyxml2 INTERFACE)
+      target_link_libraries(tessmark_tinyxml2 INTERFACE ${TINYXML2_LIBRARY})
+      target_include_directories(tessmark_tinyxml2 INTERFACE ${TINYXML2_INCLUDE_DIR})
+      set(TESSMARK_TINYXML2 tessmark_tinyxml2)
+    endif()
+  endif()
+  if(TESSMARK_TINYXML2)
+    target_sources(tessmark_host_tests PRIVATE
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/host/editor/class_reference_test.cpp)
+    target_link_libraries(tessmark_host_tests PRIVATE ${TESSMARK_TINYXML2})
+  elseif(CMAKE_CROSSCOMPILING)
+    message(STATUS "tinyxml2 for the target not found: the class reference test is left out")
+  else()
+    message(FATAL_ERROR "The tests need tinyxml2 (Debian: libtinyxml2-dev)")
   endif()
 
   # The addon's .gdextension names the entry and the library this build makes.
