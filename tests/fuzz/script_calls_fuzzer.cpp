@@ -163,7 +163,13 @@ struct Call {
   bool pointer = false;
 };
 
-Call decode_call(FuzzInput& in, int& jobs_left) {
+// Calls of the costly methods one input may still make.
+struct Budget {
+  int generations = 1;  // a whole world is generated on every call
+  int jobs = 2;         // every mesh job starts a thread
+};
+
+Call decode_call(FuzzInput& in, Budget& budget) {
   Call call;
   call.method = &(*g_methods)[in.below(static_cast<unsigned>(g_methods->size()))];
   const std::vector<host::PropertyRecord>& params = call.method->arguments;
@@ -178,13 +184,13 @@ Call decode_call(FuzzInput& in, int& jobs_left) {
     call.args.push_back(value_of(type, in));
   }
   const std::string& name = call.method->name;
-  // Worlds are generated in full on every call, and ore walks cost one walk
-  // per unit of ore_factor; keep it small. Each mesh job starts a thread.
+  // Ore walks cost one walk per unit of ore_factor; keep it small.
   if (name == "generate_cave_map" && count == 3 && call.args[1].type() == host::kInt &&
       converts(host::kInt, call.args[1])) {
-    call.args[1] = Value(std::int64_t{std::clamp<std::int64_t>(call.args[1].as_int(), -1, 2)});
+    call.args[1] = Value(std::int64_t{std::clamp<std::int64_t>(call.args[1].as_int(), -1, 1)});
   }
-  if (name == "start_region_mesh_job" && jobs_left-- <= 0) {
+  if ((name == "generate_cave_map" && budget.generations-- <= 0) ||
+      (name == "start_region_mesh_job" && budget.jobs-- <= 0)) {
     call.method = &(*g_methods)[6];  // lava_count
     call.args.clear();
     call.pointer = false;
@@ -275,10 +281,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput in(data, size);
     host::Object* object = host.instantiate("TessmarkWorld");
     if (object == nullptr) fail("TessmarkWorld", "could not be created");
-    int jobs_left = 2;
+    Budget budget;
     // At least one call, at most a few dozen.
     for (int calls = 0; calls < 32; ++calls) {
-      Call call = decode_call(in, jobs_left);
+      Call call = decode_call(in, budget);
       run_call(object, call);
       if (in.empty()) break;
     }
