@@ -97,8 +97,8 @@ bool body_cell_is_clear(const World& world, std::int64_t x, std::int64_t y, std:
 template <class Reach>
 bool body_is_clear(const World& world, Cell position, const BlockRoles& roles) {
   const std::int64_t x = position.x, y = position.y, z = position.z;
-  // Both cells are read, without a branch between them (as ints, which says
-  // so to the compiler too).
+  // Both cells are read, without a branch between them: & on ints, since on
+  // bools it would read as a slip for &&.
   return static_cast<int>(body_cell_is_clear<Reach>(world, x, y + 1, z, roles)) &
          static_cast<int>(body_cell_is_clear<Reach>(world, x, y + 2, z, roles));
 }
