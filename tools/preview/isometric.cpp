@@ -56,19 +56,28 @@ void fill_quad(const ScreenQuad& q, int view_width, int view_height, std::vector
   const int y0 = std::max(0, static_cast<int>(std::ceil(min_y - 0.5f)));
   const int y1 = std::min(view_height - 1, static_cast<int>(std::floor(max_y - 0.5f)));
 
+  // Edge k is inside where a * x + b * y + c >= 0, stepped along each row.
+  std::array<float, 4> a{}, b{}, c{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const ScreenPoint from = p[k], to = p[(k + 1) % 4];
+    a[k] = sign * (from.y - to.y);
+    b[k] = sign * (to.x - from.x);
+    c[k] = sign * ((to.y - from.y) * from.x - (to.x - from.x) * from.y);
+  }
+  const float first_x = static_cast<float>(x0) + 0.5f;
   for (int y = y0; y <= y1; ++y) {
     const float cy = static_cast<float>(y) + 0.5f;
+    std::array<float, 4> edge{};
+    for (std::size_t k = 0; k < 4; ++k) edge[k] = a[k] * first_x + b[k] * cy + c[k];
+    float nearness = q.nearness[0] + dx * (first_x - p[0].x) + dy * (cy - p[0].y);
+    float* held = &depth[static_cast<std::size_t>(y) * static_cast<std::size_t>(view_width)];
     for (int x = x0; x <= x1; ++x) {
-      const ScreenPoint c{static_cast<float>(x) + 0.5f, cy};
-      bool inside = true;
-      for (std::size_t k = 0; k < 4 && inside; ++k) inside = sign * cross(p[k], p[(k + 1) % 4], c) >= 0;
-      if (!inside) continue;
-      const float nearness = q.nearness[0] + dx * (c.x - p[0].x) + dy * (c.y - p[0].y);
-      float& held = depth[static_cast<std::size_t>(y) * static_cast<std::size_t>(view_width) +
-                          static_cast<std::size_t>(x)];
-      if (nearness <= held) continue;
-      held = nearness;
-      if (target.contains(left + x, top + y)) target.at(left + x, top + y) = q.colour;
+      if (edge[0] >= 0 && edge[1] >= 0 && edge[2] >= 0 && edge[3] >= 0 && nearness > held[x]) {
+        held[x] = nearness;
+        if (target.contains(left + x, top + y)) target.at(left + x, top + y) = q.colour;
+      }
+      for (std::size_t k = 0; k < 4; ++k) edge[k] += a[k];
+      nearness += dx;
     }
   }
 }
