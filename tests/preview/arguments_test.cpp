@@ -114,6 +114,7 @@ TEST(Arguments, BadOnesAreRefusedWithOneLine) {
       {{"--json", "--sheet", "1-3"}, "--sheet cannot be combined with --json"},
       {{"--sheet", "1-3", "--save", "w.bin"}, "--sheet cannot be combined with --save"},
       {{"--slice-y", "4", "--cut-y", "3"}, "--slice-y cannot be combined with --cut-y"},
+      {{"--sheet", "1-3", "--scale", "5"}, "--sheet wants a --scale from 1 to 4"},
   };
   for (const Case& c : cases) {
     const ParsedArguments parsed = parse(c.args);

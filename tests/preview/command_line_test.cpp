@@ -124,12 +124,12 @@ TEST_F(CommandLine, AFileThatIsNotAWholeGridIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               "tessmark-preview: 'wrong.bin' is not a saved world: it has " + std::to_string(size) +
-                  " bytes, a world has exactly 262144 (see --help)\n");
+                  " bytes, a world has exactly 262144\n");
     EXPECT_EQ(files(), std::vector<std::string>{"wrong.bin"});
   }
   const Outcome missing = run("--load missing.bin");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "tessmark-preview: cannot read 'missing.bin': No such file or directory (see --help)\n");
+  EXPECT_EQ(missing.err, "tessmark-preview: cannot read 'missing.bin': No such file or directory\n");
   EXPECT_EQ(files(), std::vector<std::string>{"wrong.bin"});
 }
 
@@ -140,6 +140,7 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineAndExitCode2) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("tessmark-preview: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(" (see --help)\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_TRUE(files().empty());
   }

@@ -128,18 +128,32 @@ TEST(IsometricRenderer, DrawsIntoAPlaceOfALargerPicture) {
     for (int x = 0; x < view.width(); ++x) ASSERT_EQ(larger.at(x + 50, y + 30), alone.at(x, y));
 }
 
-TEST(DefaultCutLayer, IsTheLowestGroundOfAnyColumn) {
+// Dirt up to layer 40 in every interior column, with holes dug into it.
+World ground_to_layer_40() {
   World world;
   for (int z = 1; z <= 62; ++z)
-    for (int x = 1; x <= 62; ++x)
-      for (int y = 1; y <= 40; ++y) world.set_block(x, y, z, id(Block::Dirt));
+    for (int y = 1; y <= 40; ++y)
+      for (int x = 1; x <= 62; ++x) world.set_block(x, y, z, id(Block::Dirt));
+  return world;
+}
+
+void dig(World& world, Cell from, Cell to) {
+  for (int z = from.z; z <= to.z; ++z)
+    for (int y = from.y; y <= to.y; ++y)
+      for (int x = from.x; x <= to.x; ++x) world.set_block(x, y, z, id(Block::Air));
+}
+
+TEST(DefaultCutLayer, IsTheLowestSurfaceOverAnyColumn) {
+  World world = ground_to_layer_40();
   EXPECT_EQ(default_cut_layer(world), 40);
-  world.set_block(7, 30, 9, id(Block::Air));  // a cave: the column's ground stays at 40
+  dig(world, {7, 30, 9}, {9, 32, 11});  // a cave
   EXPECT_EQ(default_cut_layer(world), 40);
-  for (int y = 33; y <= 40; ++y) world.set_block(5, y, 6, id(Block::Air));  // a pit open to the sky
+  dig(world, {20, 1, 20}, {25, 40, 25});  // a shaft 6 columns wide, down to the border
+  EXPECT_EQ(default_cut_layer(world), 40);
+  dig(world, {40, 33, 40}, {46, 40, 46});  // a pit 7 columns wide is open sky
   EXPECT_EQ(default_cut_layer(world), 32);
-  for (int y = 1; y <= 40; ++y) world.set_block(8, y, 8, id(Block::Air));  // a shaft has no ground
-  EXPECT_EQ(default_cut_layer(world), 32);
+  dig(world, {50, 20, 1}, {62, 40, 62});  // a valley along the side
+  EXPECT_EQ(default_cut_layer(world), 19);
   EXPECT_EQ(default_cut_layer(World{}), 62);
 }
 

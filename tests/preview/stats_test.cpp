@@ -96,10 +96,16 @@ TEST(LargestCave, CountsFaceConnectedAirBelowTheGround) {
   dig_box(world, {13, 12, 12}, {13, 13, 12});  // two cells join them through faces
   EXPECT_EQ(largest_cave_size(world), 27u + 2 + 4);
 
-  // A wide pit open to the sky is no cave, nor is a chamber off its side part of one.
+  // A wide pit is open sky, not a cave, and joins nothing: the chamber off
+  // its side is a cave of its own.
   dig_box(world, {30, 35, 30}, {39, 40, 39});
   dig_box(world, {40, 36, 30}, {41, 38, 31});
   EXPECT_EQ(largest_cave_size(world), 33u);
+
+  // A shaft is open to the sky; the chamber it leads into is a cave.
+  dig_box(world, {50, 20, 50}, {52, 40, 52});  // 189 cells
+  dig_box(world, {53, 20, 50}, {56, 22, 52});  // 36 cells
+  EXPECT_EQ(largest_cave_size(world), 36u);
 }
 
 }  // namespace

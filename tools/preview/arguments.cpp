@@ -11,6 +11,8 @@ namespace tessmark::preview {
 namespace {
 
 constexpr int kMaxScale = 16;
+// A sheet of 100 views at scale 4 is already about 4400 by 5400 pixels.
+constexpr int kMaxSheetScale = 4;
 
 constexpr std::string_view kUsage =
     R"(Usage: tessmark-preview [options]
@@ -26,13 +28,13 @@ The world (default: generated with seed 424242, ore factor 12 and lava):
 The picture (drawn unless only --stats, --json or --save is given):
   -o, --output FILE   PNG file to write (default world.png)
   --cut-y N           the isometric view, cut away above layer N, 0..63 (default: the
-                      highest layer with no sky above the ground in any column)
+                      highest layer with no open sky in it, so caves show)
   --slice-y N         instead: layer N (0..63) from above, one square per cell,
                       x to the right and z downward
   --sheet FROM-TO     instead: small isometric views of the seeds FROM to TO, at most
                       100, each labelled with its seed
-  --scale N           pixels per cell edge, 1..16 (default 6; 8 for --slice-y,
-                      2 for --sheet)
+  --scale N           pixels per cell edge, 1..16 (default 6; 8 for --slice-y;
+                      2 for --sheet, at most 4)
 
 Figures and files:
   --stats             print the cells of each block, the lava cells, the ore and
@@ -202,6 +204,7 @@ class Parser {
                                                           {o.json, "--json"}, {!o.save_path.empty(), "--save"}};
       for (const auto& [clash, option] : clashes)
         if (clash) return fail("--sheet cannot be combined with " + std::string(option));
+      if (given_.scale && o.scale > kMaxSheetScale) return fail("--sheet wants a --scale from 1 to 4");
     }
     if (given_.slice_y && given_.cut_y) return fail("--slice-y cannot be combined with --cut-y");
     o.draw = !given_.picture.empty() || !(o.stats || o.json || !o.save_path.empty());

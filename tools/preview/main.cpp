@@ -24,9 +24,8 @@ constexpr int kDone = 0;
 constexpr int kWriteFailed = 1;
 constexpr int kBadArguments = 2;
 
-int complain(const std::string& message, int status) {
-  std::cerr << "tessmark-preview: " << message << (status == kBadArguments ? " (see --help)" : "")
-            << '\n';
+int complain(const std::string& message, int status, bool point_to_help = false) {
+  std::cerr << "tessmark-preview: " << message << (point_to_help ? " (see --help)" : "") << '\n';
   return status;
 }
 
@@ -68,7 +67,7 @@ int run(const Options& o) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ParsedArguments parsed = parse_arguments(args);
-  if (!parsed.error.empty()) return complain(parsed.error, kBadArguments);
+  if (!parsed.error.empty()) return complain(parsed.error, kBadArguments, true);
   if (parsed.options.help) {
     std::cout << usage();
     return kDone;
