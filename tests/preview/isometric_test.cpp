@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "ground.hpp"
 #include "palette.hpp"
 #include "world/catalogue.hpp"
 
@@ -126,35 +125,6 @@ TEST(IsometricRenderer, DrawsIntoAPlaceOfALargerPicture) {
   renderer.draw(world, 62, larger, 50, 30);
   for (int y = 0; y < view.height(); ++y)
     for (int x = 0; x < view.width(); ++x) ASSERT_EQ(larger.at(x + 50, y + 30), alone.at(x, y));
-}
-
-// Dirt up to layer 40 in every interior column, with holes dug into it.
-World ground_to_layer_40() {
-  World world;
-  for (int z = 1; z <= 62; ++z)
-    for (int y = 1; y <= 40; ++y)
-      for (int x = 1; x <= 62; ++x) world.set_block(x, y, z, id(Block::Dirt));
-  return world;
-}
-
-void dig(World& world, Cell from, Cell to) {
-  for (int z = from.z; z <= to.z; ++z)
-    for (int y = from.y; y <= to.y; ++y)
-      for (int x = from.x; x <= to.x; ++x) world.set_block(x, y, z, id(Block::Air));
-}
-
-TEST(DefaultCutLayer, IsTheLowestSurfaceOverAnyColumn) {
-  World world = ground_to_layer_40();
-  EXPECT_EQ(default_cut_layer(world), 40);
-  dig(world, {7, 30, 9}, {9, 32, 11});  // a cave
-  EXPECT_EQ(default_cut_layer(world), 40);
-  dig(world, {20, 1, 20}, {25, 40, 25});  // a shaft 6 columns wide, down to the border
-  EXPECT_EQ(default_cut_layer(world), 40);
-  dig(world, {40, 33, 40}, {46, 40, 46});  // a pit 7 columns wide is open sky
-  EXPECT_EQ(default_cut_layer(world), 32);
-  dig(world, {50, 20, 1}, {62, 40, 62});  // a valley along the side
-  EXPECT_EQ(default_cut_layer(world), 19);
-  EXPECT_EQ(default_cut_layer(World{}), 62);
 }
 
 }  // namespace

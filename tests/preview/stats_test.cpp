@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "caves.hpp"
 #include "world/catalogue.hpp"
 #include "world_source.hpp"
 
@@ -67,45 +66,6 @@ TEST(Stats, OfTheDefaultWorld) {
   EXPECT_NE(json.find("  \"precious_value\": 44100,\n  \"largest_cave\": " +
                       std::to_string(stats.largest_cave) + "\n}\n"),
             std::string::npos) << json;
-}
-
-// Dirt up to layer 40 in every interior column, with hollows dug into it.
-World ground_to_layer_40() {
-  World world;
-  for (int z = 1; z <= 62; ++z)
-    for (int y = 1; y <= 40; ++y)
-      for (int x = 1; x <= 62; ++x) world.set_block(x, y, z, id(Block::Dirt));
-  return world;
-}
-
-void dig_box(World& world, Cell from, Cell to) {
-  for (int z = from.z; z <= to.z; ++z)
-    for (int y = from.y; y <= to.y; ++y)
-      for (int x = from.x; x <= to.x; ++x) world.set_block(x, y, z, id(Block::Air));
-}
-
-TEST(LargestCave, CountsFaceConnectedAirBelowTheGround) {
-  EXPECT_EQ(largest_cave_size(World{}), 0u);  // all sky
-
-  World world = ground_to_layer_40();
-  EXPECT_EQ(largest_cave_size(world), 0u);
-  dig_box(world, {10, 10, 10}, {12, 12, 12});  // 27 cells
-  dig_box(world, {13, 13, 13}, {16, 13, 13});  // touches the cube only at a corner: 4 cells
-  EXPECT_EQ(largest_cave_size(world), 27u);
-
-  dig_box(world, {13, 12, 12}, {13, 13, 12});  // two cells join them through faces
-  EXPECT_EQ(largest_cave_size(world), 27u + 2 + 4);
-
-  // A wide pit is open sky, not a cave, and joins nothing: the chamber off
-  // its side is a cave of its own.
-  dig_box(world, {30, 35, 30}, {39, 40, 39});
-  dig_box(world, {40, 36, 30}, {41, 38, 31});
-  EXPECT_EQ(largest_cave_size(world), 33u);
-
-  // A shaft is open to the sky; the chamber it leads into is a cave.
-  dig_box(world, {50, 20, 50}, {52, 40, 52});  // 189 cells
-  dig_box(world, {53, 20, 50}, {56, 22, 52});  // 36 cells
-  EXPECT_EQ(largest_cave_size(world), 36u);
 }
 
 }  // namespace

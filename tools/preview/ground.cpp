@@ -13,27 +13,26 @@ constexpr int kReach = (kNarrowestSky - 1) / 2;
 std::size_t column(int x, int z) { return static_cast<std::size_t>(x + kGridSize * z); }
 
 // Each interior column takes the highest (or lowest) height within reach
-// along x, then along z: a square window, done as two passes.
+// along one axis.
 template <class Pick>
-GroundHeights within_reach(const GroundHeights& heights, Pick pick) {
-  GroundHeights along_x{}, result{};
+GroundHeights within_reach_along(const GroundHeights& heights, bool along_z, Pick pick) {
+  GroundHeights result{};
   for (int z = kFirst; z <= kLast; ++z) {
     for (int x = kFirst; x <= kLast; ++x) {
+      const int at = along_z ? z : x;
       std::int8_t h = heights[column(x, z)];
-      for (int n = std::max(x - kReach, kFirst); n <= std::min(x + kReach, kLast); ++n)
-        h = pick(h, heights[column(n, z)]);
-      along_x[column(x, z)] = h;
-    }
-  }
-  for (int z = kFirst; z <= kLast; ++z) {
-    for (int x = kFirst; x <= kLast; ++x) {
-      std::int8_t h = along_x[column(x, z)];
-      for (int n = std::max(z - kReach, kFirst); n <= std::min(z + kReach, kLast); ++n)
-        h = pick(h, along_x[column(x, n)]);
+      for (int n = std::max(at - kReach, kFirst); n <= std::min(at + kReach, kLast); ++n)
+        h = pick(h, heights[along_z ? column(x, n) : column(n, z)]);
       result[column(x, z)] = h;
     }
   }
   return result;
+}
+
+// The same over a square window: along x, then along z.
+template <class Pick>
+GroundHeights within_reach(const GroundHeights& heights, Pick pick) {
+  return within_reach_along(within_reach_along(heights, false, pick), true, pick);
 }
 
 }  // namespace
