@@ -195,13 +195,14 @@ class Parser {
   void check_combinations() {
     Options& o = options_;
     if (given_.load && !given_.world.empty())
-      return fail(std::string(given_.world.front()) + " chooses a generated world and cannot be combined with --load");
+      return fail(std::string(given_.world.front()) +
+                  " chooses a generated world and cannot be combined with --load");
     if (given_.sheet) {
       if (std::find(given_.world.begin(), given_.world.end(), "--seed") != given_.world.end())
         return fail("--sheet draws its own seeds and cannot be combined with --seed");
-      const std::pair<bool, std::string_view> clashes[] = {{given_.load, "--load"}, {given_.slice_y, "--slice-y"},
-                                                          {given_.cut_y, "--cut-y"}, {o.stats, "--stats"},
-                                                          {o.json, "--json"}, {!o.save_path.empty(), "--save"}};
+      const std::pair<bool, std::string_view> clashes[] = {
+          {given_.load, "--load"}, {given_.slice_y, "--slice-y"}, {given_.cut_y, "--cut-y"},
+          {o.stats, "--stats"},    {o.json, "--json"},            {!o.save_path.empty(), "--save"}};
       for (const auto& [clash, option] : clashes)
         if (clash) return fail("--sheet cannot be combined with " + std::string(option));
       if (given_.scale && o.scale > kMaxSheetScale) return fail("--sheet wants a --scale from 1 to 4");
