@@ -199,11 +199,11 @@ TEST(Raycast, FarRaysMatchTheLiteralWalk) {
                             reach_out + 200.0f};
     for (const float limit : limits) {
       if (!(limit > 0.0f)) continue;
-      const auto want = literal_walk(world, origin, dir, limit);
+      const auto want = testing::literal_walk(world, origin, dir, limit);
       ASSERT_TRUE(same(raycast(world, origin, dir, limit), want)) << round << ' ' << limit;
     }
     // With no limit: what a limit past the far side of the grid gives.
-    const auto want = literal_walk(world, origin, dir, reach_out + 200.0f);
+    const auto want = testing::literal_walk(world, origin, dir, reach_out + 200.0f);
     ASSERT_TRUE(same(raycast(world, origin, dir, kInf), want)) << round;
   }
 }
@@ -218,7 +218,7 @@ TEST(Raycast, FarRaysThroughRoundingTies) {
   for (const Vec3 aim : {Vec3{10.3f, 30.5f, 31.5f}, Vec3{40.7f, 30.01f, 31.5f}, Vec3{62.9f, 30.9f, 31.5f}}) {
     const float far = 6e6f;
     const Vec3 origin{aim.x - 0.8f * far, aim.y - 0.6f * far, aim.z};
-    const auto want = literal_walk(w, origin, dir, far + 200.0f);
+    const auto want = testing::literal_walk(w, origin, dir, far + 200.0f);
     const auto got = raycast(w, origin, dir, kInf);
     ASSERT_EQ(got.has_value(), want.has_value());
     if (want) {
