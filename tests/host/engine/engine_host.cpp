@@ -1,7 +1,5 @@
 #include "engine/engine_host.hpp"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -62,19 +60,16 @@ EngineHost::~EngineHost() {
 
 bool EngineHost::load(LoadMode mode) {
   if (loaded()) throw std::logic_error("already loaded");
-  library_ = dlopen(TESSMARK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (library_ == nullptr) throw std::runtime_error(dlerror());
+  library_ = std::make_unique<SharedLibrary>(TESSMARK_LIBRARY_PATH);
   const std::string symbol = entry_symbol_from(TESSMARK_GDEXTENSION_PATH);
-  auto entry = reinterpret_cast<Entry>(dlsym(library_, symbol.c_str()));
+  auto entry = reinterpret_cast<Entry>(library_->symbol(symbol));
   if (entry == nullptr) {
-    dlclose(library_);
-    library_ = nullptr;
+    library_.reset();
     throw std::runtime_error("entry symbol not found: " + symbol);
   }
   Initialization init{-1, nullptr, nullptr, nullptr};
   if (entry(&get_proc_address, library_token(), &init) == 0) {
-    dlclose(library_);
-    library_ = nullptr;
+    library_.reset();
     return false;
   }
   mode_ = mode;
@@ -99,8 +94,7 @@ void EngineHost::unload() {
     deinitialize_(init_userdata_, level);
     classes_after_level.push_back(class_names());
   }
-  dlclose(library_);
-  library_ = nullptr;
+  library_.reset();
 }
 
 std::set<std::string> EngineHost::class_names() const {
