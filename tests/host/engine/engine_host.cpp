@@ -34,18 +34,24 @@ const MethodRecord* ClassRecord::method(const std::string& method_name) const {
   return nullptr;
 }
 
-std::string entry_symbol_from(const std::string& gdextension_path) {
-  // Reads `entry_symbol = "name"` as the engine's config parser does.
+std::string gdextension_value(const std::string& gdextension_path, const std::string& key) {
+  // Reads `key = "value"` as the engine's config parser does.
   std::ifstream in(gdextension_path);
   std::string line;
   while (std::getline(in, line)) {
-    const auto key = line.find("entry_symbol");
+    if (line.rfind(key, 0) != 0) continue;
+    const auto equals = line.find_first_not_of(" \t", key.size());
     const auto open = line.find('"');
     const auto close = line.rfind('"');
-    if (key == 0 && open != std::string::npos && close > open)
+    if (equals != std::string::npos && line[equals] == '=' && open != std::string::npos &&
+        close > open)
       return line.substr(open + 1, close - open - 1);
   }
   return {};
+}
+
+std::string entry_symbol_from(const std::string& gdextension_path) {
+  return gdextension_value(gdextension_path, "entry_symbol");
 }
 
 EngineHost::EngineHost() {

@@ -148,6 +148,9 @@ class EngineHost {
 // The host that interface functions report to.
 EngineHost& current_host();
 
+// The value of `key = "value"` in a .gdextension file, or "" if it has none.
+std::string gdextension_value(const std::string& gdextension_path, const std::string& key);
+
 // The entry symbol named in tessmark.gdextension.
 std::string entry_symbol_from(const std::string& gdextension_path);
 

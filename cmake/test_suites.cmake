@@ -37,6 +37,16 @@ foreach(gtest_target gtest gtest_main)
   endif()
 endforeach()
 
+# Wine makes its prefix (the build folder's own, see the toolchain file) on
+# first start, which takes a while: once, before any suite, not in each.
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot -i)
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+endif()
+
 function(tessmark_add_test_suite target)
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  if(TEST wine_prefix)
+    set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  endif()
 endfunction()
