@@ -77,7 +77,10 @@ TEST_F(Refusals, VariantCallsWithBadArguments) {
   }
 }
 
-TEST_F(Refusals, PointerCallsWithIntsOutsideInt32) {
+// The engine leaves a stale value in a pointer call's result slot (the host
+// fills it with true, a stale int or a one-element container); a refused
+// call must overwrite it with the neutral result.
+TEST_F(Refusals, PointerCallsWithIntsOutsideInt32LeaveTheNeutralResult) {
   struct PointerCase {
     const char* method;
     std::vector<Value> args;
@@ -87,12 +90,19 @@ TEST_F(Refusals, PointerCallsWithIntsOutsideInt32) {
       {"set_block", {5, 5, 5, Value(kBelowInt32)}},
       {"reset_empty", {Value(kTwoTo31)}},
       {"block_at", {5, Value(-kTwoTo31 - 1), 5}},
+      {"generate_cave_map", {true, 0, Value(kTwoTo31)}},
+      {"start_region_mesh_job", {Value(kTwoTo31), 1}},
+      {"build_region_debug_mesh", {Value(kTwoTo31)}},
+      {"detonate_at", {5, 5, 5, Value(kBelowInt32)}},
   };
   for (const PointerCase& c : cases) {
     SCOPED_TRACE(c.method);
     const Value result = host.ptrcall(world, c.method, c.args);
-    if (!result.is_nil()) {
-      EXPECT_EQ(result.as_int(), EngineHost::kUntouchedInt);  // no result was written
+    switch (result.type()) {
+      case kNil: break;  // no result
+      case kBool: EXPECT_FALSE(result.as_bool()); break;
+      case kInt: EXPECT_EQ(result.as_int(), 0); break;
+      default: EXPECT_EQ(result.size(), 0u); break;
     }
     expect_one_error_naming(c.method);
     expect_unchanged();

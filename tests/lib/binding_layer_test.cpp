@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "engine/engine_host.hpp"
 #include "engine/interface_functions.hpp"
@@ -67,6 +70,30 @@ struct Probe {
   }
   bool is_empty(const godot::PackedByteArray& bytes) const { return bytes.view().empty(); }
   void fail() { throw godot::MethodFailure("failed to spawn thread"); }
+
+  // A method of each result type the script API has, answering with a value
+  // that is not neutral, or failing the way `failure` says.
+  enum class Failure { kNone, kMethodFailure, kForeignException };
+  Failure failure = Failure::kNone;
+  template <typename R>
+  R answer(std::int32_t) {
+    if (failure == Failure::kMethodFailure) throw godot::MethodFailure("failed to spawn thread");
+    if (failure == Failure::kForeignException) throw 42;
+    if constexpr (std::is_same_v<R, bool>) {
+      return true;
+    } else if constexpr (std::is_integral_v<R>) {
+      return 7;
+    } else if constexpr (std::is_same_v<R, godot::Dictionary>) {
+      godot::Dictionary d;
+      d.set("answer", std::int32_t{7});
+      return d;
+    } else if constexpr (std::is_same_v<R, godot::DictionaryArray>) {
+      return list(1);
+    } else {
+      const std::array<typename R::Element, 1> one{};
+      return R::from(one);
+    }
+  }
 };
 
 class BindingLayer : public ::testing::Test {
@@ -86,6 +113,14 @@ class BindingLayer : public ::testing::Test {
     bind_method<&Probe::nest>("nest", {});
     bind_method<&Probe::is_empty>("is_empty", {"bytes"});
     bind_method<&Probe::fail>("fail", {});
+    bind_method<&Probe::answer<bool>>("answer_bool", {"n"});
+    bind_method<&Probe::answer<std::int32_t>>("answer_int32", {"n"});
+    bind_method<&Probe::answer<std::int64_t>>("answer_int64", {"n"});
+    bind_method<&Probe::answer<godot::Dictionary>>("answer_dictionary", {"n"});
+    bind_method<&Probe::answer<godot::DictionaryArray>>("answer_dictionaries", {"n"});
+    bind_method<&Probe::answer<godot::PackedByteArray>>("answer_bytes", {"n"});
+    bind_method<&Probe::answer<godot::PackedInt32Array>>("answer_int32s", {"n"});
+    bind_method<&Probe::answer<godot::PackedVector3Array>>("answer_vector3s", {"n"});
     probe = engine.instantiate("BindingProbe");
   }
   void TearDown() override {
@@ -200,6 +235,57 @@ TEST_F(BindingLayer, CallsFromAnotherThreadAreRefused) {
   EXPECT_TRUE(result.is_nil());
   EXPECT_EQ(engine.errors.size(), 2u);
   EXPECT_EQ(engine.ptrcall(probe, "take_id", {}).as_int(), 1);  // nothing ran
+}
+
+// Typed scripts read a pointer call's result slot whatever happened, and the
+// engine leaves an earlier value in it: every refusal and failure must leave
+// the neutral value of the result type, never a stale one.
+TEST_F(BindingLayer, RefusedPointerCallsLeaveTheNeutralResult) {
+  enum class Cause { kWideInt, kForeignThread, kAccessConflict, kMethodFailure, kForeignException };
+  const std::pair<Cause, const char*> causes[] = {
+      {Cause::kWideInt, "does not fit"},
+      {Cause::kForeignThread, "thread other than the engine's main thread"},
+      {Cause::kAccessConflict, "in use by a call that conflicts"},
+      {Cause::kMethodFailure, "failed to spawn thread"},
+      {Cause::kForeignException, "unknown failure"},
+  };
+  const char* methods[] = {"answer_bool",         "answer_int32", "answer_int64",
+                           "answer_dictionary",   "answer_bytes", "answer_int32s",
+                           "answer_dictionaries", "answer_vector3s"};
+  auto is_neutral = [](const Value& v) {
+    switch (v.type()) {
+      case host::kBool: return !v.as_bool();
+      case host::kInt: return v.as_int() == 0;
+      case host::kArray: return v.size() == 0 && v.element_type() == host::kDictionary;
+      default: return v.size() == 0;
+    }
+  };
+  Probe& object = *static_cast<Probe*>(probe->instance);
+  for (const char* method : methods) {
+    SCOPED_TRACE(method);
+    ASSERT_FALSE(is_neutral(engine.ptrcall(probe, method, {1})));  // the call can answer
+    for (const auto& [cause, message] : causes) {
+      SCOPED_TRACE(message);
+      engine.errors.clear();
+      const std::int64_t n = cause == Cause::kWideInt ? std::int64_t{1} << 31 : 1;
+      object.failure = cause == Cause::kMethodFailure      ? Probe::Failure::kMethodFailure
+                       : cause == Cause::kForeignException ? Probe::Failure::kForeignException
+                                                           : Probe::Failure::kNone;
+      std::optional<godot::ScopedAccess> reader;
+      if (cause == Cause::kAccessConflict) reader.emplace(object.access, false);
+      Value result;
+      if (cause == Cause::kForeignThread) {
+        std::thread([&] { result = engine.ptrcall(probe, method, {Value(n)}); }).join();
+      } else {
+        result = engine.ptrcall(probe, method, {Value(n)});
+      }
+      reader.reset();
+      object.failure = Probe::Failure::kNone;
+      EXPECT_TRUE(is_neutral(result));
+      ASSERT_EQ(engine.errors.size(), 1u);
+      EXPECT_NE(engine.errors[0].find(message), std::string::npos) << engine.errors[0];
+    }
+  }
 }
 
 TEST(AccessTracker, SharedAccessStacksAndExclusiveAccessExcludes) {

@@ -128,8 +128,9 @@ struct ContainerParameter {
 template <typename Elem>
 struct Parameter<PackedArray<Elem>> : ContainerParameter<PackedArray<Elem>> {};
 
-// Result types. Each has kType, kMetadata, optional hint, write_ptr and
-// write_variant; both write into a slot that already holds a value.
+// Result types. Each has kType, kMetadata, optional hint, write_ptr,
+// write_variant and write_neutral_ptr (the result of a refused pointer
+// call); all write into a slot that already holds a value.
 template <typename T>
 struct Result;
 
@@ -140,6 +141,7 @@ struct Result<void> {
   static void write_ptr(abi::TypePtr, const T&) {}
   template <typename T>
   static void write_variant(abi::VariantPtr, const T&) {}
+  static void write_neutral_ptr(abi::TypePtr) {}
 };
 
 template <typename T, abi::VariantType kVariant, abi::ArgumentMetadata kMeta, typename Wire>
@@ -153,6 +155,10 @@ struct ScalarResult {
   }
   static void write_variant(abi::VariantPtr slot, T value) {
     Variant(static_cast<Wire>(value)).assign_to(slot);
+  }
+  static void write_neutral_ptr(abi::TypePtr slot) {
+    const Wire wire{};
+    std::memcpy(slot, &wire, sizeof wire);
   }
 };
 
@@ -178,6 +184,8 @@ struct ContainerResult {
   static void write_variant(abi::VariantPtr slot, const Container& value) {
     Variant(value).assign_to(slot);
   }
+  // The engine constructed the slot: replace its value, never construct over it.
+  static void write_neutral_ptr(abi::TypePtr slot) { Container().assign_to(slot); }
 };
 
 template <>

@@ -78,24 +78,21 @@ class MethodBinding {
  public:
   static inline MethodRecord record;
 
+  // A refused or failed pointer call leaves the neutral result of the
+  // declared type in the slot: typed scripts read the slot whatever happens,
+  // and the engine does not reset it before the call.
   static void ptrcall(void* userdata, abi::ClassInstancePtr instance,
                       const abi::ConstTypePtr* args, abi::TypePtr r_ret) {
     const auto& self = *static_cast<const MethodRecord*>(userdata);
+    bool delivered = false;
     try {
-      if (!on_main_thread()) return report_error(self.where, kForeignThread);
-      Slots slots;
-      std::size_t bad = 0;
-      Conversion why = Conversion::kOk;
-      if (!convert<Wire::kPointer>(args, slots, bad, why))
-        return report_error(self.where, describe(self, bad, why));
-      run(self, instance, slots, [&](auto&& result) {
-        Result<Return>::write_ptr(r_ret, result);
-      });
+      delivered = ptrcall_body(self, instance, args, r_ret);
     } catch (const std::exception& failure) {
       report_error(self.where, failure.what());
     } catch (...) {
       report_error(self.where, "unknown failure");
     }
+    if (!delivered) Result<Return>::write_neutral_ptr(r_ret);
   }
 
   static void call(void* userdata, abi::ClassInstancePtr instance, const abi::ConstVariantPtr* args,
@@ -139,6 +136,28 @@ class MethodBinding {
   }
 
   enum class Wire { kPointer, kVariant };
+
+  // Runs a pointer call; true once the result is in the slot.
+  static bool ptrcall_body(const MethodRecord& self, abi::ClassInstancePtr instance,
+                           const abi::ConstTypePtr* args, abi::TypePtr r_ret) {
+    if (!on_main_thread()) {
+      report_error(self.where, kForeignThread);
+      return false;
+    }
+    Slots slots;
+    std::size_t bad = 0;
+    Conversion why = Conversion::kOk;
+    if (!convert<Wire::kPointer>(args, slots, bad, why)) {
+      report_error(self.where, describe(self, bad, why));
+      return false;
+    }
+    bool delivered = false;
+    run(self, instance, slots, [&](auto&& result) {
+      Result<Return>::write_ptr(r_ret, result);
+      delivered = true;
+    });
+    return delivered;
+  }
 
   template <Wire kWire, std::size_t I>
   static Conversion read(const void* arg, Slot<std::tuple_element_t<I, Args>>& slot) {

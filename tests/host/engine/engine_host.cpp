@@ -165,6 +165,30 @@ struct RawArgument {
   }
 };
 
+// A non-neutral value of a reference type, as an earlier call may have left
+// in a result slot: a one-entry Dictionary or Array[Dictionary], a packed
+// array of one element.
+Variant stale_result(std::int32_t type) {
+  Variant v = variant_default(type);
+  if (type == kDictionary) {
+    Variant key{};
+    key.type = kString;
+    key.data.body = new_string("stale");
+    Variant value{};
+    value.type = kInt;
+    value.data.integer = EngineHost::kStaleInt;
+    static_cast<DictionaryBody*>(v.data.body)->entries.emplace_back(key, value);
+  } else if (type == kArray) {
+    auto* array = static_cast<ArrayBody*>(v.data.body);
+    array->typed = kDictionary;
+    array->items.push_back(stale_result(kDictionary));
+  } else if (is_packed(type)) {
+    auto* packed = static_cast<PackedBody*>(v.data.body);
+    packed->bytes.assign(packed_element_size(type), std::byte{0x5E});
+  }
+  return v;
+}
+
 void encode(RawArgument& raw, std::int32_t declared, const Value& value) {
   const Variant& v = value.raw();
   raw.type = declared;
@@ -201,15 +225,20 @@ Value EngineHost::ptrcall(Object* object, const std::string& method_name,
     encode(*raws.back(), m.arguments[i].type, args[i]);
     pointers.push_back(raws.back()->bytes);
   }
-  // The result slot already holds a value of the declared type.
+  // The result slot already holds a value of the declared type, and not a
+  // neutral one: the engine leaves whatever an earlier call put there.
   alignas(8) std::byte slot[16]{};
   const std::int32_t type = m.has_return ? m.result.type : kNil;
   const bool by_body = type == kString || type == kDictionary || type == kArray || is_packed(type);
   if (by_body) {
-    Variant fresh = variant_default(type);
-    std::memcpy(slot, &fresh.data.body, sizeof(Body*));
+    Variant stale = stale_result(type);
+    std::memcpy(slot, &stale.data.body, sizeof(Body*));
+  } else if (type == kBool) {
+    slot[0] = std::byte{1};
+  } else if (type == kFloat) {
+    std::memcpy(slot, &kStaleFloat, 8);
   } else {
-    std::memcpy(slot, &kUntouchedInt, 8);
+    std::memcpy(slot, &kStaleInt, 8);
   }
   m.ptrcall(m.userdata, object->instance, pointers.data(), slot);
 
@@ -218,13 +247,7 @@ Value EngineHost::ptrcall(Object* object, const std::string& method_name,
   if (by_body) {
     std::memcpy(&result.data.body, slot, sizeof(Body*));  // adopts the slot's reference
   } else if (type == kBool) {
-    const auto byte = static_cast<std::uint8_t>(slot[0]);
-    if (byte > 1) {
-      result.type = kInt;  // untouched: report the sentinel
-      std::memcpy(&result.data.integer, slot, 8);
-    } else {
-      result.data.boolean = byte;
-    }
+    result.data.boolean = static_cast<std::uint8_t>(slot[0]);
   } else if (type == kInt || type == kFloat || type == kVector3) {
     std::memcpy(&result.data, slot, 16);
   }

@@ -113,11 +113,13 @@ class EngineHost {
              CallError* error = nullptr);
   // A pointer call: arguments in the raw layouts of their declared types
   // (ints as int64, floats as double, bools as one byte), the result written
-  // into a slot that already holds a value of the declared return type.
+  // into a slot that already holds a stale, non-neutral value of the declared
+  // return type: true, kStaleInt, kStaleFloat, or a one-element container.
   Value ptrcall(Object* object, const std::string& method, const std::vector<Value>& args);
 
-  // What a pointer call leaves in an int or bool result slot it refused.
-  static constexpr std::int64_t kUntouchedInt = 0x5EEDF00D;
+  // What an earlier call left in an int or float result slot.
+  static constexpr std::int64_t kStaleInt = 0x5EEDF00D;
+  static constexpr double kStaleFloat = 1.5;
 
   std::vector<std::string> errors;      // the engine's error output
   std::vector<std::string> faults;      // interface misuse by the library
