@@ -34,10 +34,10 @@ TEST(WorldFingerprint, GeneratedWorldsMatchTheReferencePlatform) {
     std::uint64_t expected;
   };
   const Case cases[] = {
-      {1, 0, true, 0x0u},
-      {424242, 12, true, 0x0u},
-      {-2147483647 - 1, 3, false, 0x0u},
-      {2147483647, 40, true, 0x0u},
+      {1, 0, true, 0x79183BB8AD0D6804u},
+      {424242, 12, true, 0x5D49B21041820B43u},
+      {-2147483647 - 1, 3, false, 0x1C06840BA7E33C25u},
+      {2147483647, 40, true, 0x60564696DAD355E8u},
   };
   for (const Case& c : cases) {
     const std::vector<BlockId> blocks = generate_world_blocks(64, c.lava, c.ore_walks, c.seed);
@@ -55,9 +55,10 @@ TEST(WorldFingerprint, NoiseFieldBitsMatchTheReferencePlatform) {
   bytes.reserve(field.size() * 4);
   for (float v : field) {
     const auto bits = std::bit_cast<std::uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
   }
-  EXPECT_EQ(fingerprint(bytes), 0x0u);
+  EXPECT_EQ(fingerprint(bytes), 0x937C35DF451CE894u);
 }
 
 }  // namespace
