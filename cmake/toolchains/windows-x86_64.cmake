@@ -15,10 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Everything links the GCC runtime, libstdc++ and winpthread statically: the
-# DLL and the test programs need nothing but Windows' own DLLs.
+# Programs link the GCC runtime, libstdc++ and winpthread statically, as the
+# library itself does, so the tests run under Wine without MinGW's DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
 find_program(TESSMARK_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 set(CMAKE_CROSSCOMPILING_EMULATOR
