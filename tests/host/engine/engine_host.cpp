@@ -1,7 +1,5 @@
 #include "engine/engine_host.hpp"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -36,18 +34,24 @@ const MethodRecord* ClassRecord::method(const std::string& method_name) const {
   return nullptr;
 }
 
-std::string entry_symbol_from(const std::string& gdextension_path) {
-  // Reads `entry_symbol = "name"` as the engine's config parser does.
+std::string gdextension_value(const std::string& gdextension_path, const std::string& key) {
+  // Reads `key = "value"` as the engine's config parser does.
   std::ifstream in(gdextension_path);
   std::string line;
   while (std::getline(in, line)) {
-    const auto key = line.find("entry_symbol");
+    if (line.rfind(key, 0) != 0) continue;
+    const auto equals = line.find_first_not_of(" \t", key.size());
     const auto open = line.find('"');
     const auto close = line.rfind('"');
-    if (key == 0 && open != std::string::npos && close > open)
+    if (equals != std::string::npos && line[equals] == '=' && open != std::string::npos &&
+        close > open)
       return line.substr(open + 1, close - open - 1);
   }
   return {};
+}
+
+std::string entry_symbol_from(const std::string& gdextension_path) {
+  return gdextension_value(gdextension_path, "entry_symbol");
 }
 
 EngineHost::EngineHost() {
@@ -62,19 +66,16 @@ EngineHost::~EngineHost() {
 
 bool EngineHost::load(LoadMode mode) {
   if (loaded()) throw std::logic_error("already loaded");
-  library_ = dlopen(TESSMARK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (library_ == nullptr) throw std::runtime_error(dlerror());
+  library_ = std::make_unique<SharedLibrary>(TESSMARK_LIBRARY_PATH);
   const std::string symbol = entry_symbol_from(TESSMARK_GDEXTENSION_PATH);
-  auto entry = reinterpret_cast<Entry>(dlsym(library_, symbol.c_str()));
+  auto entry = reinterpret_cast<Entry>(library_->symbol(symbol));
   if (entry == nullptr) {
-    dlclose(library_);
-    library_ = nullptr;
+    library_.reset();
     throw std::runtime_error("entry symbol not found: " + symbol);
   }
   Initialization init{-1, nullptr, nullptr, nullptr};
   if (entry(&get_proc_address, library_token(), &init) == 0) {
-    dlclose(library_);
-    library_ = nullptr;
+    library_.reset();
     return false;
   }
   mode_ = mode;
@@ -102,8 +103,7 @@ void EngineHost::unload() {
     deinitialize_(init_userdata_, level);
     classes_after_level.push_back(class_names());
   }
-  dlclose(library_);
-  library_ = nullptr;
+  library_.reset();
 }
 
 std::set<std::string> EngineHost::class_names() const {

@@ -1,6 +1,6 @@
 #pragma once
-// A stand-in for the engine, for tests: it loads the built library with
-// dlopen and the entry symbol named in tessmark.gdextension, answers every
+// A stand-in for the engine, for tests: it loads the built library (dlopen,
+// or LoadLibrary on Windows) and the entry symbol named in tessmark.gdextension, answers every
 // interface function the library looks up with the engine's semantics,
 // keeps a class database, creates objects, makes pointer calls and variant
 // calls the engine's way, and captures the error output.
@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/shared_library.hpp"
 #include "engine/value.hpp"
 #include "engine/values.hpp"
 
@@ -142,7 +144,7 @@ class EngineHost {
   void* library_token() { return &token_; }
 
  private:
-  void* library_ = nullptr;
+  std::unique_ptr<SharedLibrary> library_;
   LoadMode mode_ = LoadMode::kStartup;
   std::int32_t top_level_ = kEditor;
   void (*initialize_)(void*, std::int32_t) = nullptr;
@@ -153,6 +155,9 @@ class EngineHost {
 
 // The host that interface functions report to.
 EngineHost& current_host();
+
+// The value of `key = "value"` in a .gdextension file, or "" if it has none.
+std::string gdextension_value(const std::string& gdextension_path, const std::string& key);
 
 // The entry symbol named in tessmark.gdextension.
 std::string entry_symbol_from(const std::string& gdextension_path);
