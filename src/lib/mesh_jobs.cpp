@@ -1,9 +1,7 @@
 #include "mesh_jobs.hpp"
 
-#include <atomic>
-#include <thread>
+#include <system_error>
 #include <utility>
-#include <vector>
 
 namespace tessmark {
 
@@ -20,97 +18,106 @@ std::optional<RegionMeshJobResult> MeshJobQueue::pop() {
   return oldest;
 }
 
+WorldSnapshot WorldSnapshots::of(const World& world, std::uint64_t world_version) {
+  if (world_version == latest_version_) {
+    if (WorldSnapshot shared = latest_.lock()) return shared;
+  }
+  WorldSnapshot copy = std::make_shared<const World>(world);
+  latest_ = copy;
+  latest_version_ = world_version;
+  ++copies_made_;
+  return copy;
+}
+
 namespace {
 
-// Everything a job owns: its copy of the world, its hold on the queue and
-// what to build.
-struct RegionMeshJob {
-  World world;
-  std::shared_ptr<MeshJobQueue> results;
-  std::int64_t job_id;
-  std::int32_t region;
-  std::int32_t player_team;
-
-  void operator()() noexcept {
-    try {
-      RegionMeshJobResult result{build_region_debug_mesh(world, region),
-                                 build_region_collision_mesh(world, region, player_team), job_id,
-                                 region};
-      std::vector<BlockId>().swap(world.blocks);
+// Builds both meshes and hands them to the job's world object, if it still
+// exists. The snapshot is let go as soon as the meshes are built.
+void run(RegionMeshJob job) noexcept {
+  if (job.results.expired()) return;
+  try {
+    RegionMeshJobResult result{build_region_debug_mesh(*job.world, job.region),
+                               build_region_collision_mesh(*job.world, job.region, job.player_team),
+                               job.job_id, job.region};
+    job.world.reset();
+    if (const std::shared_ptr<MeshJobQueue> results = job.results.lock())
       results->push(std::move(result));
-    } catch (...) {
-      // Out of memory: this job's meshes are dropped, the queue is untouched.
-    }
-    std::vector<BlockId>().swap(world.blocks);
-    results.reset();
+  } catch (...) {
+    // Out of memory: this job's meshes are dropped, the queue is untouched.
   }
-};
-
-// Job threads not yet joined. Scripts never wait for a job, but the library
-// must not be unloaded while one still runs its code, so each thread is kept
-// until it is known to have ended: finished ones are joined (at once, they
-// are on their way out) whenever a new job starts, the rest when the library
-// shuts down. Used from the main thread only.
-class JobThreads {
- public:
-  JobThreads() = default;
-  JobThreads(const JobThreads&) = delete;
-  JobThreads& operator=(const JobThreads&) = delete;
-  ~JobThreads() { join_all(); }
-
-  void start(RegionMeshJob&& job) {
-    join_finished();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    // Room first: once the thread exists, keeping it must not fail.
-    entries_.reserve(entries_.size() + 1);
-    std::thread thread([job = std::move(job), finished]() mutable {
-      job();
-      finished->store(true, std::memory_order_release);
-    });
-    entries_.push_back({std::move(thread), std::move(finished)});
-  }
-
-  void join_all() {
-    for (Entry& entry : entries_) entry.thread.join();
-    entries_.clear();
-  }
-
- private:
-  struct Entry {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> finished;
-  };
-
-  void join_finished() {
-    std::size_t kept = 0;
-    for (Entry& entry : entries_) {
-      if (entry.finished->load(std::memory_order_acquire)) {
-        entry.thread.join();
-      } else {
-        // Into a slot whose thread was joined or moved on; never onto itself,
-        // which would replace a running thread.
-        if (&entries_[kept] != &entry) entries_[kept] = std::move(entry);
-        ++kept;
-      }
-    }
-    entries_.resize(kept);
-  }
-
-  std::vector<Entry> entries_;
-};
-
-JobThreads& job_threads() {
-  static JobThreads threads;
-  return threads;
 }
 
 }  // namespace
 
-void start_region_mesh_thread(const World& world, std::shared_ptr<MeshJobQueue> results,
-                              std::int64_t job_id, std::int32_t region, std::int32_t player_team) {
-  job_threads().start(RegionMeshJob{world, std::move(results), job_id, region, player_team});
+std::size_t MeshJobPool::default_size() {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 1 ? hardware - 1 : 1;
 }
 
-void wait_for_mesh_jobs() { job_threads().join_all(); }
+MeshJobPool::MeshJobPool(std::size_t max_workers) : max_workers_(max_workers) {}
+
+void MeshJobPool::submit(RegionMeshJob&& job) {
+  start_worker_if_needed();
+  {
+    const std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+// A new worker only when no idle one is left for the job about to be queued.
+// A pool that has workers keeps going with them if the system refuses more.
+void MeshJobPool::start_worker_if_needed() {
+  if (workers_.size() >= max_workers_) {
+    if (workers_.empty())
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    if (idle_ > pending_.size()) return;
+  }
+  // Room first: once the thread exists, keeping it must not fail.
+  workers_.reserve(workers_.size() + 1);
+  try {
+    workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    if (workers_.empty()) throw;
+  }
+}
+
+void MeshJobPool::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+    --idle_;
+    if (stopping_) return;
+    RegionMeshJob job = std::move(pending_.front());
+    pending_.pop_front();
+    lock.unlock();
+    run(std::move(job));
+    lock.lock();
+  }
+}
+
+void MeshJobPool::stop() {
+  std::deque<RegionMeshJob> dropped;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    dropped.swap(pending_);
+  }
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  const std::lock_guard lock(mutex_);
+  stopping_ = false;
+}
+
+MeshJobPool& shared_mesh_job_pool() {
+  static MeshJobPool pool(MeshJobPool::default_size());
+  return pool;
+}
 
 }  // namespace tessmark
