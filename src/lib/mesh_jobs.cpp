@@ -22,32 +22,23 @@ WorldSnapshot WorldSnapshots::of(const World& world, std::uint64_t world_version
   if (world_version == latest_version_) {
     if (WorldSnapshot shared = latest_.lock()) return shared;
   }
-  WorldSnapshot copy = std::make_shared<const World>(world);
-  latest_ = copy;
+  std::unique_ptr<World> copy = spare_worlds_->take();
+  if (copy) {
+    *copy = world;
+  } else {
+    copy = std::make_unique<World>(world);
+  }
+  // The last job to let go hands the memory back. Should making the handle
+  // fail, the deleter runs at once.
+  WorldSnapshot snapshot(copy.release(), [spares = spare_worlds_](World* done) {
+    std::unique_ptr<World> memory(done);
+    spares->give_back(std::move(memory));
+  });
+  latest_ = snapshot;
   latest_version_ = world_version;
   ++copies_made_;
-  return copy;
+  return snapshot;
 }
-
-namespace {
-
-// Builds both meshes and hands them to the job's world object, if it still
-// exists. The snapshot is let go as soon as the meshes are built.
-void run(RegionMeshJob job) noexcept {
-  if (job.results.expired()) return;
-  try {
-    RegionMeshJobResult result{build_region_debug_mesh(*job.world, job.region),
-                               build_region_collision_mesh(*job.world, job.region, job.player_team),
-                               job.job_id, job.region};
-    job.world.reset();
-    if (const std::shared_ptr<MeshJobQueue> results = job.results.lock())
-      results->push(std::move(result));
-  } catch (...) {
-    // Out of memory: this job's meshes are dropped, the queue is untouched.
-  }
-}
-
-}  // namespace
 
 std::size_t MeshJobPool::default_size() {
   const unsigned hardware = std::thread::hardware_concurrency();
@@ -86,18 +77,66 @@ void MeshJobPool::start_worker_if_needed() {
   }
 }
 
+void MeshJobPool::give_back(RegionMeshJobResult&& taken) noexcept {
+  bool wake_a_worker = false;
+  try {
+    const std::lock_guard lock(mutex_);
+    spare_results_.push_back(std::move(taken));
+    wake_a_worker = has_extra_spares() && idle_ > 0;
+  } catch (...) {
+    // No room to keep it: the caller frees it.
+  }
+  if (wake_a_worker) wake_.notify_one();
+}
+
 void MeshJobPool::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_;
-    wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+    wake_.wait(lock, [this] { return has_work(); });
     --idle_;
     if (stopping_) return;
+    if (has_extra_spares()) {
+      std::vector<RegionMeshJobResult> extra(
+          std::make_move_iterator(spare_results_.begin() + kKeptSpareResults),
+          std::make_move_iterator(spare_results_.end()));
+      spare_results_.resize(kKeptSpareResults);
+      lock.unlock();
+      extra.clear();
+      lock.lock();
+      continue;
+    }
     RegionMeshJob job = std::move(pending_.front());
     pending_.pop_front();
+    RegionMeshJobResult result;
+    if (!spare_results_.empty()) {
+      result = std::move(spare_results_.back());
+      spare_results_.pop_back();
+    }
     lock.unlock();
-    run(std::move(job));
+    run(std::move(job), std::move(result));
     lock.lock();
+  }
+}
+
+// Builds both meshes into `result`'s arrays and hands them to the job's world
+// object, if it still exists. The snapshot is let go as soon as the meshes
+// are built.
+void MeshJobPool::run(RegionMeshJob&& job, RegionMeshJobResult&& result) noexcept {
+  if (job.results.expired()) return give_back(std::move(result));
+  try {
+    build_region_debug_mesh(*job.world, job.region, result.render);
+    build_region_collision_mesh(*job.world, job.region, job.player_team, result.collision);
+    result.job_id = job.job_id;
+    result.region = job.region;
+    job.world.reset();
+    if (const std::shared_ptr<MeshJobQueue> results = job.results.lock()) {
+      results->push(std::move(result));
+    } else {
+      give_back(std::move(result));
+    }
+  } catch (...) {
+    // Out of memory: this job's meshes are dropped, the queue is untouched.
   }
 }
 
@@ -111,8 +150,10 @@ void MeshJobPool::stop() {
   wake_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
+  std::vector<RegionMeshJobResult> spares;
   const std::lock_guard lock(mutex_);
   stopping_ = false;
+  spares.swap(spare_results_);
 }
 
 MeshJobPool& shared_mesh_job_pool() {

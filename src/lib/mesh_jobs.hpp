@@ -44,6 +44,41 @@ class MeshJobQueue {
   std::deque<RegionMeshJobResult> results_;
 };
 
+// Big records kept for reuse instead of being freed: a snapshot's world or a
+// job's meshes would otherwise be allocated, faulted in page by page and
+// handed back to the system for every job. Thread-safe; keeps at most
+// `capacity` records and lets the rest go.
+template <typename Record>
+class SpareRecords {
+ public:
+  explicit SpareRecords(std::size_t capacity) : capacity_(capacity) { spares_.reserve(capacity); }
+
+  // A spare record, or a value-initialized one when none is left.
+  Record take() {
+    const std::lock_guard lock(mutex_);
+    if (spares_.empty()) return Record{};
+    Record spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
+  }
+  // Keeps `record` if there is room; otherwise the caller's still holds it.
+  void give_back(Record&& record) {
+    const std::lock_guard lock(mutex_);
+    if (spares_.size() < capacity_) spares_.push_back(std::move(record));
+  }
+  void clear() {
+    std::vector<Record> dropped;
+    const std::lock_guard lock(mutex_);
+    dropped.swap(spares_);
+    spares_.reserve(capacity_);
+  }
+
+ private:
+  const std::size_t capacity_;
+  std::mutex mutex_;
+  std::vector<Record> spares_;  // never grows past the reserved capacity
+};
+
 // An immutable copy of the world that any number of jobs read at once.
 using WorldSnapshot = std::shared_ptr<const World>;
 
@@ -59,9 +94,14 @@ class WorldSnapshots {
   std::uint64_t copies_made() const { return copies_made_; }
 
  private:
+  using SpareWorlds = SpareRecords<std::unique_ptr<World>>;
+
   std::weak_ptr<const World> latest_;
   std::uint64_t latest_version_ = 0;
   std::uint64_t copies_made_ = 0;
+  // The memory of the last snapshot let go, for the next copy. Shared with
+  // the snapshots, which may outlive this object.
+  std::shared_ptr<SpareWorlds> spare_worlds_ = std::make_shared<SpareWorlds>(1);
 };
 
 struct RegionMeshJob {
@@ -92,6 +132,10 @@ class MeshJobPool {
   // std::bad_alloc, also with nothing queued.
   void submit(RegionMeshJob&& job);
 
+  // Hands the meshes of a taken result back: later jobs build into them, and
+  // a worker frees those beyond a few, so the main thread never frees them.
+  void give_back(RegionMeshJobResult&& taken) noexcept;
+
   // Drops the pending jobs, lets running ones finish and joins every worker.
   // The pool starts workers again for later jobs.
   void stop();
@@ -99,8 +143,14 @@ class MeshJobPool {
   std::size_t workers() const { return workers_.size(); }
 
  private:
+  // Spare mesh records kept for reuse; a worker frees the rest.
+  static constexpr std::size_t kKeptSpareResults = 8;
+
   void start_worker_if_needed();
+  bool has_work() const { return stopping_ || !pending_.empty() || has_extra_spares(); }
+  bool has_extra_spares() const { return spare_results_.size() > kKeptSpareResults; }
   void work();
+  void run(RegionMeshJob&& job, RegionMeshJobResult&& result) noexcept;
 
   const std::size_t max_workers_;
   std::vector<std::thread> workers_;  // main thread only
@@ -110,6 +160,7 @@ class MeshJobPool {
   std::deque<RegionMeshJob> pending_;
   std::size_t idle_ = 0;
   bool stopping_ = false;
+  std::vector<RegionMeshJobResult> spare_results_;
 };
 
 // The pool every world object queues its jobs on. Stopped when the library

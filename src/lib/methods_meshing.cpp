@@ -64,12 +64,13 @@ std::int64_t TessmarkWorld::start_region_mesh_job(std::int32_t region, std::int3
 godot::Dictionary TessmarkWorld::take_region_mesh_job_result() {
   ++mesh_job_calls_;
   godot::Dictionary out;
-  const std::optional<RegionMeshJobResult> result = mesh_job_results->pop();
+  std::optional<RegionMeshJobResult> result = mesh_job_results->pop();
   if (!result) return out;
   out.set("job_id", result->job_id);
   out.set("region", static_cast<std::int64_t>(result->region));
   out.set("render", mesh_to_dictionary(result->render));
   out.set("collision", mesh_to_dictionary(result->collision));
+  mesh_job_pool->give_back(std::move(*result));
   return out;
 }
 

@@ -80,7 +80,8 @@ TEST(MeshJobSnapshots, OneCopyPerWorldStateWhileAnyJobHoldsIt) {
 }
 
 // Results are taken while other jobs run and the world is edited between
-// starts: every job delivers once, with the meshes of the world at its start.
+// starts: every job delivers once, with the meshes of the world at its start,
+// also when it builds into the arrays of results taken before.
 TEST(MeshJobPool, EveryJobDeliversTheMeshesOfTheWorldAtItsStart) {
   MeshJobPool pool(2);
   WorldSnapshots snapshots;
@@ -89,13 +90,22 @@ TEST(MeshJobPool, EveryJobDeliversTheMeshesOfTheWorldAtItsStart) {
   std::uint64_t version = 1;
   std::map<std::uint64_t, World> world_at;  // by version
   std::map<std::int64_t, std::uint64_t> version_of_job;
-  std::map<std::int64_t, RegionMeshJobResult> delivered;
+  std::set<std::int64_t> delivered;
   const auto take_all = [&] {
-    while (auto result = queue->pop())
-      EXPECT_TRUE(delivered.emplace(result->job_id, std::move(*result)).second) << result->job_id;
+    while (auto result = queue->pop()) {
+      const std::int64_t job = result->job_id;
+      EXPECT_TRUE(delivered.insert(job).second) << job;
+      const World& seen = world_at.at(version_of_job.at(job));
+      EXPECT_EQ(result->region, job % 64);
+      EXPECT_TRUE(result->render == build_region_debug_mesh(seen, result->region)) << job;
+      EXPECT_TRUE(result->collision == build_region_collision_mesh(seen, result->region,
+                                                                   static_cast<std::int32_t>(job % 3)))
+          << job;
+      pool.give_back(std::move(*result));
+    }
   };
-  constexpr std::int64_t kJobs = 160;
-  for (std::int64_t job = 1; job <= kJobs; ++job) {
+  constexpr std::size_t kJobs = 160;
+  for (std::int64_t job = 1; job <= static_cast<std::int64_t>(kJobs); ++job) {
     if (job % 16 == 1) {
       const int c = 2 + static_cast<int>(job % 60);
       world.set_block(c, c, c, static_cast<BlockId>(1 + job % 21));
@@ -107,18 +117,10 @@ TEST(MeshJobPool, EveryJobDeliversTheMeshesOfTheWorldAtItsStart) {
                  static_cast<std::int32_t>(job % 3)});
     if (job % 8 == 0) take_all();
   }
-  ASSERT_TRUE(eventually([&] {
+  EXPECT_TRUE(eventually([&] {
     take_all();
     return delivered.size() == kJobs;
   }));
-  for (const auto& [job, result] : delivered) {
-    const World& seen = world_at.at(version_of_job.at(job));
-    EXPECT_EQ(result.region, job % 64);
-    EXPECT_TRUE(result.render == build_region_debug_mesh(seen, result.region)) << job;
-    EXPECT_TRUE(result.collision ==
-                build_region_collision_mesh(seen, result.region, static_cast<std::int32_t>(job % 3)))
-        << job;
-  }
 }
 
 // The world object goes away with jobs queued: they deliver nothing, and the
