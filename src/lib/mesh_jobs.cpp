@@ -18,11 +18,32 @@ std::optional<RegionMeshJobResult> MeshJobQueue::pop() {
   return oldest;
 }
 
+// The memory of the last snapshot let go, kept for the next copy: a start
+// after a change then copies into memory in use rather than into fresh
+// pages. Handed back by whichever thread lets a snapshot go last.
+class WorldSnapshots::SpareWorld {
+ public:
+  std::unique_ptr<World> take() {
+    const std::lock_guard lock(mutex_);
+    return std::move(world_);
+  }
+  void give_back(std::unique_ptr<World>&& world) noexcept {
+    const std::lock_guard lock(mutex_);
+    if (!world_) world_ = std::move(world);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<World> world_;
+};
+
+WorldSnapshots::WorldSnapshots() : spare_(std::make_shared<SpareWorld>()) {}
+
 WorldSnapshot WorldSnapshots::of(const World& world, std::uint64_t world_version) {
   if (world_version == latest_version_) {
     if (WorldSnapshot shared = latest_.lock()) return shared;
   }
-  std::unique_ptr<World> copy = spare_worlds_->take();
+  std::unique_ptr<World> copy = spare_->take();
   if (copy) {
     *copy = world;
   } else {
@@ -30,9 +51,9 @@ WorldSnapshot WorldSnapshots::of(const World& world, std::uint64_t world_version
   }
   // The last job to let go hands the memory back. Should making the handle
   // fail, the deleter runs at once.
-  WorldSnapshot snapshot(copy.release(), [spares = spare_worlds_](World* done) {
+  WorldSnapshot snapshot(copy.release(), [spare = spare_](World* done) {
     std::unique_ptr<World> memory(done);
-    spares->give_back(std::move(memory));
+    spare->give_back(std::move(memory));
   });
   latest_ = snapshot;
   latest_version_ = world_version;

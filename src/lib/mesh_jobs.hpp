@@ -44,41 +44,6 @@ class MeshJobQueue {
   std::deque<RegionMeshJobResult> results_;
 };
 
-// Big records kept for reuse instead of being freed: a snapshot's world or a
-// job's meshes would otherwise be allocated, faulted in page by page and
-// handed back to the system for every job. Thread-safe; keeps at most
-// `capacity` records and lets the rest go.
-template <typename Record>
-class SpareRecords {
- public:
-  explicit SpareRecords(std::size_t capacity) : capacity_(capacity) { spares_.reserve(capacity); }
-
-  // A spare record, or a value-initialized one when none is left.
-  Record take() {
-    const std::lock_guard lock(mutex_);
-    if (spares_.empty()) return Record{};
-    Record spare = std::move(spares_.back());
-    spares_.pop_back();
-    return spare;
-  }
-  // Keeps `record` if there is room; otherwise the caller's still holds it.
-  void give_back(Record&& record) {
-    const std::lock_guard lock(mutex_);
-    if (spares_.size() < capacity_) spares_.push_back(std::move(record));
-  }
-  void clear() {
-    std::vector<Record> dropped;
-    const std::lock_guard lock(mutex_);
-    dropped.swap(spares_);
-    spares_.reserve(capacity_);
-  }
-
- private:
-  const std::size_t capacity_;
-  std::mutex mutex_;
-  std::vector<Record> spares_;  // never grows past the reserved capacity
-};
-
 // An immutable copy of the world that any number of jobs read at once.
 using WorldSnapshot = std::shared_ptr<const World>;
 
@@ -87,6 +52,8 @@ using WorldSnapshot = std::shared_ptr<const World>;
 // so there is at most one per distinct world state in flight.
 class WorldSnapshots {
  public:
+  WorldSnapshots();
+
   // `world_version` identifies the world's state: the caller changes it
   // whenever the world may have changed. May throw std::bad_alloc.
   WorldSnapshot of(const World& world, std::uint64_t world_version);
@@ -94,14 +61,13 @@ class WorldSnapshots {
   std::uint64_t copies_made() const { return copies_made_; }
 
  private:
-  using SpareWorlds = SpareRecords<std::unique_ptr<World>>;
+  class SpareWorld;
 
   std::weak_ptr<const World> latest_;
   std::uint64_t latest_version_ = 0;
   std::uint64_t copies_made_ = 0;
-  // The memory of the last snapshot let go, for the next copy. Shared with
-  // the snapshots, which may outlive this object.
-  std::shared_ptr<SpareWorlds> spare_worlds_ = std::make_shared<SpareWorlds>(1);
+  // Shared with the snapshots, which may outlive this object.
+  std::shared_ptr<SpareWorld> spare_;
 };
 
 struct RegionMeshJob {
@@ -144,7 +110,7 @@ class MeshJobPool {
 
  private:
   // Spare mesh records kept for reuse; a worker frees the rest.
-  static constexpr std::size_t kKeptSpareResults = 8;
+  static constexpr std::size_t kKeptSpareResults = 4;
 
   void start_worker_if_needed();
   bool has_work() const { return stopping_ || !pending_.empty() || has_extra_spares(); }

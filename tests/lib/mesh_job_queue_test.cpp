@@ -123,20 +123,31 @@ TEST(MeshJobPool, EveryJobDeliversTheMeshesOfTheWorldAtItsStart) {
   }));
 }
 
+// Jobs of one world object on a pool of the test's own.
+class MeshJobPoolJobs : public ::testing::Test {
+ protected:
+  // Queues jobs 1..count, all on one snapshot of `world` that only the jobs
+  // hold.
+  void submit_jobs(MeshJobPool& pool, std::int64_t count) {
+    const WorldSnapshot snapshot = snapshots.of(world, 1);
+    watch_snapshot = snapshot;
+    for (std::int64_t job = 1; job <= count; ++job)
+      pool.submit({snapshot, queue, job, static_cast<std::int32_t>(job % 64), 1});
+  }
+
+  WorldSnapshots snapshots;
+  const World world = busy_world();
+  std::shared_ptr<MeshJobQueue> queue = std::make_shared<MeshJobQueue>();
+  std::weak_ptr<const World> watch_snapshot;
+};
+
 // The world object goes away with jobs queued: they deliver nothing, and the
 // queue and the snapshot are freed once the jobs have run or been skipped,
 // without anyone waiting for them.
-TEST(MeshJobPool, JobsOfAFreedWorldObjectLetGoOfEverything) {
+TEST_F(MeshJobPoolJobs, JobsOfAFreedWorldObjectLetGoOfEverything) {
   MeshJobPool pool(1);
-  WorldSnapshots snapshots;
-  const World world = busy_world();
-  auto queue = std::make_shared<MeshJobQueue>();
-  WorldSnapshot snapshot = snapshots.of(world, 1);
+  submit_jobs(pool, 40);
   const std::weak_ptr<MeshJobQueue> watch_queue = queue;
-  const std::weak_ptr<const World> watch_snapshot = snapshot;
-  for (std::int64_t job = 1; job <= 40; ++job)
-    pool.submit({snapshot, queue, job, static_cast<std::int32_t>(job % 64), 1});
-  snapshot.reset();
   queue.reset();
   EXPECT_TRUE(eventually([&] { return watch_queue.expired() && watch_snapshot.expired(); }));
 }
@@ -144,16 +155,9 @@ TEST(MeshJobPool, JobsOfAFreedWorldObjectLetGoOfEverything) {
 // Stopping drops what is still queued and joins the workers; a running job
 // finishes first. With one worker jobs run in start order, so what arrived
 // is a prefix of the jobs.
-TEST(MeshJobPool, StopDropsQueuedJobsAndTheNextJobStartsAWorkerAgain) {
+TEST_F(MeshJobPoolJobs, StopDropsQueuedJobsAndTheNextJobStartsAWorkerAgain) {
   MeshJobPool pool(1);
-  WorldSnapshots snapshots;
-  const World world = busy_world();
-  auto queue = std::make_shared<MeshJobQueue>();
-  WorldSnapshot snapshot = snapshots.of(world, 1);
-  const std::weak_ptr<const World> watch_snapshot = snapshot;
-  for (std::int64_t job = 1; job <= 50; ++job)
-    pool.submit({snapshot, queue, job, static_cast<std::int32_t>(job % 64), 1});
-  snapshot.reset();
+  submit_jobs(pool, 50);
   EXPECT_EQ(pool.workers(), 1u);
   pool.stop();
   EXPECT_EQ(pool.workers(), 0u);
@@ -168,14 +172,9 @@ TEST(MeshJobPool, StopDropsQueuedJobsAndTheNextJobStartsAWorkerAgain) {
   EXPECT_EQ(last->job_id, 51);
 }
 
-TEST(MeshJobPool, APoolThatCannotStartAWorkerRefusesTheJob) {
+TEST_F(MeshJobPoolJobs, APoolThatCannotStartAWorkerRefusesTheJob) {
   MeshJobPool pool(0);
-  WorldSnapshots snapshots;
-  auto queue = std::make_shared<MeshJobQueue>();
-  WorldSnapshot snapshot = snapshots.of(World{}, 1);
-  const std::weak_ptr<const World> watch_snapshot = snapshot;
-  EXPECT_THROW(pool.submit({snapshot, queue, 1, 5, 1}), std::system_error);
-  snapshot.reset();
+  EXPECT_THROW(submit_jobs(pool, 1), std::system_error);
   EXPECT_TRUE(watch_snapshot.expired());  // nothing was queued
   EXPECT_FALSE(queue->pop().has_value());
 }
