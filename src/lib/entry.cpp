@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "class_reference.hpp"
 #include "godot/engine.hpp"
 #include "godot/interface.hpp"
 #include "mesh_jobs.hpp"
@@ -17,6 +18,8 @@ struct TessmarkCoreExtension {
   static constexpr abi::InitializationLevel kMinimumLevel = abi::kInitScene;
 
   static void initialize(void*, abi::InitializationLevel level) {
+    // The editor's help learns the class once the editor comes up.
+    if (level == abi::kInitEditor) return load_class_reference_into_editor();
     if (level != abi::kInitScene) return;
     try {
       register_tessmark_world();

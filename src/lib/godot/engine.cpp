@@ -131,6 +131,10 @@ bool bind_engine(abi::GetProcAddress get_proc_address, abi::ClassLibraryPtr libr
       std::fprintf(stderr, "Tessmark: the engine lacks %s\n", missing.c_str());
     return false;
   }
+  // The editor's help exists only in the editor; games load without it.
+  engine.api.editor_help_load_xml_from_utf8_chars_and_len =
+      reinterpret_cast<decltype(engine.api.editor_help_load_xml_from_utf8_chars_and_len)>(
+          get_proc_address("editor_help_load_xml_from_utf8_chars_and_len"));
   engine.library = library;
   engine.main_thread = std::this_thread::get_id();
   return bind_types(engine, missing);

@@ -224,6 +224,8 @@ struct Interface {
                                                   const ClassMethodInfo* method_info);
   void (*classdb_unregister_extension_class)(ClassLibraryPtr library,
                                              ConstStringNamePtr class_name);
+  // Optional: only the editor has it (Godot 4.3 and later); null elsewhere.
+  void (*editor_help_load_xml_from_utf8_chars_and_len)(const char* data, Int size);
 };
 
 // Hashes of the engine's built-in method signatures (they depend on the

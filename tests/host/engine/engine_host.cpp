@@ -82,10 +82,13 @@ bool EngineHost::load(LoadMode mode) {
   initialize_ = init.initialize;
   deinitialize_ = init.deinitialize;
   init_userdata_ = init.userdata;
-  const std::int32_t first = mode == LoadMode::kStartup ? kCore : minimum_level;
-  for (std::int32_t level = first; level <= kEditor; ++level) {
+  const std::int32_t first = mode == LoadMode::kHotLoad ? minimum_level : kCore;
+  top_level_ = mode == LoadMode::kGame ? kScene : kEditor;
+  for (std::int32_t level = first; level <= top_level_; ++level) {
     initialized.push_back(level);
+    initializing = level;
     initialize_(init_userdata_, level);
+    initializing = -1;
     classes_after_level.push_back(class_names());
   }
   return true;
@@ -93,8 +96,8 @@ bool EngineHost::load(LoadMode mode) {
 
 void EngineHost::unload() {
   if (!loaded()) return;
-  const std::int32_t last = mode_ == LoadMode::kStartup ? kCore : minimum_level;
-  for (std::int32_t level = kEditor; level >= last; --level) {
+  const std::int32_t last = mode_ == LoadMode::kHotLoad ? minimum_level : kCore;
+  for (std::int32_t level = top_level_; level >= last; --level) {
     deinitialized.push_back(level);
     deinitialize_(init_userdata_, level);
     classes_after_level.push_back(class_names());

@@ -84,6 +84,7 @@ struct Object {
 enum class LoadMode {
   kStartup,  // every level from Core up to Editor, as at engine start-up
   kHotLoad,  // from the library's minimum level up, as in a running editor
+  kGame,     // every level from Core up to Scene, as a running game (no editor)
 };
 
 class EngineHost {
@@ -124,6 +125,10 @@ class EngineHost {
   std::vector<std::string> looked_up;   // every interface name asked for
   std::set<std::string> withheld;       // names to answer with null
   std::vector<std::int32_t> initialized, deinitialized;
+  // The level whose initialize callback is running, -1 outside of one.
+  std::int32_t initializing = -1;
+  // What editor_help_load_xml_from_utf8_chars_and_len received, in call order.
+  std::vector<std::string> editor_help_documents;
   // The extension classes known after each initialisation or
   // deinitialisation call, in call order.
   std::vector<std::set<std::string>> classes_after_level;
@@ -139,6 +144,7 @@ class EngineHost {
  private:
   void* library_ = nullptr;
   LoadMode mode_ = LoadMode::kStartup;
+  std::int32_t top_level_ = kEditor;
   void (*initialize_)(void*, std::int32_t) = nullptr;
   void (*deinitialize_)(void*, std::int32_t) = nullptr;
   void* init_userdata_ = nullptr;

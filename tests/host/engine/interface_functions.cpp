@@ -427,6 +427,17 @@ void classdb_unregister_extension_class(void* library, const void* class_name) {
   if (host.classes.erase(name_of(class_name)) == 0) fault("unregister an unknown class");
 }
 
+// --- Editor help --------------------------------------------------------------
+
+// The editor offers it from start-up; the class reference is read once the
+// editor is being set up, so a call outside the Editor level is misuse.
+void editor_help_load_xml_from_utf8_chars_and_len(const char* data, std::int64_t size) {
+  EngineHost& host = current_host();
+  if (host.initializing != kEditor) return fault("editor help loaded outside the Editor level");
+  if (data == nullptr || size < 0) return fault("editor help given no text");
+  host.editor_help_documents.emplace_back(data, static_cast<std::size_t>(size));
+}
+
 using Function = void (*)();
 template <typename F>
 Function as_function(F f) {
@@ -471,6 +482,8 @@ const std::map<std::string, Function>& table() {
       {"classdb_register_extension_class_method",
        as_function(&classdb_register_extension_class_method)},
       {"classdb_unregister_extension_class", as_function(&classdb_unregister_extension_class)},
+      {"editor_help_load_xml_from_utf8_chars_and_len",
+       as_function(&editor_help_load_xml_from_utf8_chars_and_len)},
   };
   return functions;
 }

@@ -1,0 +1,50 @@
+# The addon's .gdextension must let Godot load what this build produces: it
+# names the library's entry, lists the built library for the debug and the
+# release build of its platform and architecture, and keeps every library
+# path inside the addon's bin/ folder with a name of the build's pattern.
+# Run as: cmake -DGDEXTENSION=<file> -DLIBRARY=<built library> -DENTRY=<symbol> -P ...
+
+cmake_minimum_required(VERSION 3.22)
+
+file(STRINGS "${GDEXTENSION}" lines)
+get_filename_component(library_name "${LIBRARY}" NAME)
+if(NOT library_name MATCHES "^libtessmark\\.([a-z]+)\\.([a-z0-9_]+)\\.(so|dll|dylib)$")
+  message(FATAL_ERROR "the built library ${library_name} does not follow libtessmark.<platform>.<arch>.<ext>")
+endif()
+set(platform "${CMAKE_MATCH_1}")
+set(arch "${CMAKE_MATCH_2}")
+
+set(entry "")
+set(section "")
+set(keys "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^\\[([a-z_]+)\\]")
+    set(section "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^entry_symbol *= *\"([^\"]*)\"" AND section STREQUAL "configuration")
+    set(entry "${CMAKE_MATCH_1}")
+  elseif(section STREQUAL "libraries" AND line MATCHES "^([a-z0-9_.]+) *= *\"([^\"]*)\"")
+    set(key "${CMAKE_MATCH_1}")
+    set(path "${CMAKE_MATCH_2}")
+    list(APPEND keys "${key}")
+    if(NOT key MATCHES "^([a-z]+)\\.(debug|release)\\.([a-z0-9_]+)$")
+      message(FATAL_ERROR "library key ${key} is not <platform>.<debug|release>.<arch>")
+    endif()
+    set(ext so)
+    if(CMAKE_MATCH_1 STREQUAL "windows")
+      set(ext dll)
+    endif()
+    set(want "res://addons/tessmark/bin/libtessmark.${CMAKE_MATCH_1}.${CMAKE_MATCH_3}.${ext}")
+    if(NOT path STREQUAL want)
+      message(FATAL_ERROR "${key} points at ${path}; the build names it ${want}")
+    endif()
+  endif()
+endforeach()
+
+if(NOT entry STREQUAL ENTRY)
+  message(FATAL_ERROR "entry_symbol is \"${entry}\"; the library exports ${ENTRY}")
+endif()
+foreach(build debug release)
+  if(NOT "${platform}.${build}.${arch}" IN_LIST keys)
+    message(FATAL_ERROR "[libraries] has no ${platform}.${build}.${arch} for ${library_name}")
+  endif()
+endforeach()
