@@ -85,7 +85,7 @@ class JobBench {
       if (take()) {
         ++taken;
       } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
     }
   }
@@ -180,7 +180,7 @@ void BM_MainThreadShareOf64Jobs(benchmark::State& state) {
       if (took) {
         ++taken;
       } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
     }
     jobs_total += main_thread;
@@ -195,35 +195,34 @@ BENCHMARK(BM_MainThreadShareOf64Jobs)->Iterations(30)->UseManualTime()->Unit(ben
 
 // From the first of 64 starts until the last result has been taken, against
 // the model's time for the same 64 region mesh pairs divided among the
-// workers.
+// workers. Both are measured in every iteration, so that a busy machine
+// slows both alike.
 void BM_64JobsDelivered(benchmark::State& state) {
   JobBench bench(state);
   if (!bench.ready()) return;
   tessmark::World model;
   tessmark::generate_cave_map(model, true, 12, 424242);
-  double model_time = 1e9;
-  for (int run = 0; run < 5; ++run) {
-    const Clock::time_point t = Clock::now();
+  double model_total = 0, delivered_total = 0;
+  for (auto _ : state) {
+    Clock::time_point t = Clock::now();
     for (int r = 0; r < kJobs; ++r) {
       benchmark::DoNotOptimize(tessmark::build_region_debug_mesh(model, r).vertices.data());
       benchmark::DoNotOptimize(tessmark::build_region_collision_mesh(model, r, 1).vertices.data());
     }
-    model_time = std::min(model_time, seconds_since(t));
-  }
-  double delivered_total = 0;
-  for (auto _ : state) {
+    model_total += seconds_since(t);
+
     bench.edit();
-    const Clock::time_point t = Clock::now();
+    t = Clock::now();
     for (int r = 0; r < kJobs; ++r) bench.start(r, 1);
     bench.take(kJobs);
     const double delivered = seconds_since(t);
     delivered_total += delivered;
     state.SetIterationTime(delivered);
   }
-  const double share = model_time / pool_workers();
+  const auto n = static_cast<double>(state.iterations());
   state.counters["workers"] = pool_workers();
-  state.counters["model_ms"] = model_time * 1e3;
-  state.counters["ratio"] = delivered_total / static_cast<double>(state.iterations()) / share;
+  state.counters["model_ms"] = model_total / n * 1e3;
+  state.counters["ratio"] = delivered_total / (model_total / pool_workers());
 }
 BENCHMARK(BM_64JobsDelivered)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
