@@ -256,7 +256,7 @@ std::vector<BlockId> generate_world_blocks(std::size_t size, bool include_lava,
 
 bool generate_cave_map(World& world, bool include_lava, std::int32_t ore_factor,
                        std::int32_t seed) {
-  const std::uint32_t ore_walks = ore_factor > 0 ? static_cast<std::uint32_t>(ore_factor) : 0;
+  const std::uint32_t ore_walks = static_cast<std::uint32_t>(std::clamp(ore_factor, 0, kMaxOreFactor));
   return world.load_blocks(generate_world_blocks(kGridSize, include_lava, ore_walks, seed));
 }
 

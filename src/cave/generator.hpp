@@ -23,8 +23,13 @@ std::vector<BlockId> generate_cave_system(std::size_t size, bool include_lava,
 std::vector<BlockId> generate_world_blocks(std::size_t size, bool include_lava,
                                            std::uint32_t ore_walks, std::int32_t seed);
 
+// The most ore walks a script can ask for. Each walk costs up to 16 384
+// brush steps, so an unbounded factor could stall the game for hours; worlds
+// up to this factor are exactly what the factor asks for.
+inline constexpr std::int32_t kMaxOreFactor = 1000;
+
 // Replaces the whole world with a generated one; ore_factor <= 0 means no ore
-// walks. Always true.
+// walks, and factors above kMaxOreFactor act as kMaxOreFactor. Always true.
 bool generate_cave_map(World& world, bool include_lava, std::int32_t ore_factor,
                        std::int32_t seed);
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #include "tessmark_world.hpp"
@@ -17,12 +19,12 @@ Point to_point(godot::Vector3 v) { return {v.x, v.y, v.z}; }
 
 godot::Vector3i to_vector3i(Cell c) { return {c.x, c.y, c.z}; }
 
-std::vector<Point> to_points(const godot::PackedVector3Array& array) {
+// Read in place: a long avoid list is not copied for every search.
+std::span<const Point> as_points(const godot::PackedVector3Array& array) {
+  static_assert(sizeof(Point) == sizeof(godot::Vector3) && alignof(Point) == alignof(godot::Vector3));
+  static_assert(std::is_trivially_copyable_v<Point> && std::is_trivially_copyable_v<godot::Vector3>);
   const auto view = array.view();
-  std::vector<Point> points;
-  points.reserve(view.size());
-  for (const godot::Vector3& v : view) points.push_back(to_point(v));
-  return points;
+  return {reinterpret_cast<const Point*>(view.data()), view.size()};
 }
 
 godot::PackedVector3Array to_packed(const std::vector<Point>& points) {
@@ -54,7 +56,7 @@ std::vector<AccessibleResourceTarget> find_resources(const World& world, godot::
                                                      float avoid_radius, float max_vertical_delta,
                                                      bool search_ore, std::size_t limit) {
   if (limit == 0) return {};
-  return find_accessible_resources(world, to_point(origin), to_points(avoid), avoid_radius,
+  return find_accessible_resources(world, to_point(origin), as_points(avoid), avoid_radius,
                                    max_vertical_delta, search_ore, limit);
 }
 

@@ -97,8 +97,10 @@ bool body_cell_is_clear(const World& world, std::int64_t x, std::int64_t y, std:
 template <class Reach>
 bool body_is_clear(const World& world, Cell position, const BlockRoles& roles) {
   const std::int64_t x = position.x, y = position.y, z = position.z;
-  return body_cell_is_clear<Reach>(world, x, y + 1, z, roles) &
-         body_cell_is_clear<Reach>(world, x, y + 2, z, roles);
+  // Both cells are read, without a branch between them: & on ints, since on
+  // bools it would read as a slip for &&.
+  return static_cast<int>(body_cell_is_clear<Reach>(world, x, y + 1, z, roles)) &
+         static_cast<int>(body_cell_is_clear<Reach>(world, x, y + 2, z, roles));
 }
 
 template <class Reach>
@@ -151,17 +153,18 @@ bool path_surface_is_valid(const World& world, Cell position, const BlockRoles& 
 // A ladder beside the cell at (x, y, z), at the same height.
 template <class Reach>
 bool ladder_beside(const World& world, std::int64_t x, std::int64_t y, std::int64_t z) {
-  return (Reach::interior(x + 1, y, z) && is_ladder(read(world, x + 1, y, z))) |
-         (Reach::interior(x - 1, y, z) && is_ladder(read(world, x - 1, y, z))) |
-         (Reach::interior(x, y, z + 1) && is_ladder(read(world, x, y, z + 1))) |
-         (Reach::interior(x, y, z - 1) && is_ladder(read(world, x, y, z - 1)));
+  const auto ladder_at = [&](std::int64_t nx, std::int64_t nz) {
+    return static_cast<int>(Reach::interior(nx, y, nz) && is_ladder(read(world, nx, y, nz)));
+  };
+  return ladder_at(x + 1, z) | ladder_at(x - 1, z) | ladder_at(x, z + 1) | ladder_at(x, z - 1);
 }
 
 template <class Reach>
 bool ladder_position_is_valid(const World& world, Cell position, const BlockRoles& roles) {
   if (!body_is_clear<Reach>(world, position, roles)) return false;
   const std::int64_t x = position.x, y = position.y, z = position.z;
-  return ladder_beside<Reach>(world, x, y + 1, z) | ladder_beside<Reach>(world, x, y + 2, z);
+  return static_cast<int>(ladder_beside<Reach>(world, x, y + 1, z)) |
+         static_cast<int>(ladder_beside<Reach>(world, x, y + 2, z));
 }
 
 }  // namespace bot_cells

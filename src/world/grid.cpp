@@ -53,7 +53,12 @@ bool World::load_blocks(std::span<const BlockId> data) {
   const BlockId* incoming = data.data();
   const BlockId* stored = blocks.data();
   constexpr int kWord = sizeof(std::uint64_t);
+  const auto all_dirty = [this] {
+    return std::all_of(dirty_regions.begin(), dirty_regions.end(), [](std::uint8_t f) { return f != 0; });
+  };
   for (int i = 0; i < kCellCount; i += kWord) {
+    // Once every region is dirty, nothing is left to mark.
+    if (i % (kGridSize * kGridSize) == 0 && all_dirty()) break;
     std::uint64_t a, b;
     std::memcpy(&a, incoming + i, kWord);
     std::memcpy(&b, stored + i, kWord);

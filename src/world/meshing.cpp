@@ -323,7 +323,8 @@ template <bool kRender, class Word, int kSpan>
 void fill_planes(std::span<const BlockId> blocks, const InteriorSpan& s, std::int32_t team,
                  FaceScratch<Word, kSpan>& scratch) {
   const auto [x0, y0, z0] = s.origin;
-  const auto [nx, ny, nz] = s.extent;
+  // Plain variables, not a structured binding: the lambdas below capture them.
+  const int nx = s.extent[0], ny = s.extent[1], nz = s.extent[2];
   const bool shell_low_x = interior_coord(x0 - 1);
   const bool shell_high_x = interior_coord(x0 + nx);
   const auto spread = [&](const BlockId* row, int bit_index, auto& planes, int line, bool shell) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "world/catalogue.hpp"
@@ -56,42 +57,176 @@ float squared_distance(Point a, Point b) {
 }
 
 // The places a bot must keep away from. Positions too far from the grid to
-// matter are dropped up front, so that a long list of far-away positions
-// costs nothing per test.
+// matter are dropped up front, and a long list is sorted into boxes at least
+// one radius wide, so that a test looks only at the positions in the few
+// boxes its radius reaches: a search then costs about its candidates plus
+// its positions, not their product.
 class AvoidZones {
  public:
-  AvoidZones(std::span<const Point> positions, float radius) {
+  // The lists live in `storage`, which keeps its memory from search to search.
+  struct Storage {
+    std::vector<Point> near, boxed;
+    std::vector<std::uint32_t> box_of_position, box_start, fill;
+  };
+
+  AvoidZones(std::span<const Point> positions, float radius, Storage& storage)
+      : near_(storage.near), boxed_(storage.boxed), box_start_(storage.box_start) {
+    near_.clear();
+    box_start_.clear();
     const float r = radius > 0.0f ? radius : 0.0f;  // NaN counts as 0
     radius_squared_ = r * r;
     if (!(radius_squared_ > 0.0f)) return;  // nothing is strictly inside radius 0
+    // Every tested point lies at least one unit inside the grid's bounding
+    // box, so a position farther from the box than the radius (with room for
+    // single-precision rounding) can never avoid one.
+    const double reach_to_box = static_cast<double>(r) * 1.001 + 1.0;
+    // In single precision: its rounding is far inside the unit of slack, and
+    // a gap too large to square is far away anyway.
+    const auto reach_squared = static_cast<float>(reach_to_box * reach_to_box);
+    // Written without branches: whether a position is kept is as random as
+    // the list, and a mispredicted branch per position costs more than the test.
+    near_.resize(positions.size());
+    std::size_t kept = 0;
+    // The last position kept, as bits; a NaN position is never kept, so the
+    // NaN it starts as never matches.
+    std::array<std::uint32_t, 3> last{0x7FC00000u, 0x7FC00000u, 0x7FC00000u};
     for (const Point& a : positions) {
-      if (may_reach_grid(a, r)) near_.push_back(a);
+      const float gx = gap_to_grid(a.x), gy = gap_to_grid(a.y), gz = gap_to_grid(a.z);
+      const std::array<std::uint32_t, 3> bits{std::bit_cast<std::uint32_t>(a.x),
+                                              std::bit_cast<std::uint32_t>(a.y),
+                                              std::bit_cast<std::uint32_t>(a.z)};
+      const std::uint32_t in_reach = gx * gx + gy * gy + gz * gz <= reach_squared ? 1u : 0u;  // NaN fails
+      // Units standing together often share one position: one test serves them all.
+      const std::uint32_t repeated =
+          ((bits[0] ^ last[0]) | (bits[1] ^ last[1]) | (bits[2] ^ last[2])) == 0 ? 1u : 0u;
+      const std::uint32_t keep = in_reach & (repeated ^ 1u);
+      near_[kept] = a;
+      kept += keep;
+      const std::uint32_t take = 0u - keep;
+      for (std::size_t i = 0; i < 3; ++i) last[i] = (bits[i] & take) | (last[i] & ~take);
+    }
+    near_.resize(kept);
+    if (near_.size() > kPlainListLength && r < kLargestBoxedRadius) {
+      sort_into_boxes(r, reach_to_box, storage);
     }
   }
 
   // Strictly inside the radius: a point at exactly the radius is not avoided.
   bool avoids(Point p) const {
-    for (const Point& a : near_) {
-      if (radius_squared_ > squared_distance(p, a)) return true;
+    if (box_start_.empty()) return any_within(near_, p);
+    const std::array<float, 3> at{p.x, p.y, p.z};
+    std::array<int, 3> lo{}, hi{};
+    for (std::size_t a = 0; a < 3; ++a) {
+      lo[a] = box_of(a, at[a] - reach_);
+      hi[a] = box_of(a, at[a] + reach_);
+    }
+    // With many boxes in reach, the point's own box first: with a large
+    // radius a position there is most likely close enough.
+    const int spread = (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
+    const int own = spread > 8 ? box_index(p) : -1;
+    if (own >= 0 && any_within(box(own), p)) return true;
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+      for (int y = lo[1]; y <= hi[1]; ++y) {
+        const int row = boxes_[0] * (y + boxes_[1] * z);
+        if (own < 0) {
+          // Boxes along x are stored one after another: one run of positions.
+          const std::uint32_t first = box_start_[static_cast<std::size_t>(row + lo[0])];
+          const std::uint32_t last = box_start_[static_cast<std::size_t>(row + hi[0] + 1)];
+          if (any_within(std::span(boxed_).subspan(first, last - first), p)) return true;
+          continue;
+        }
+        for (int x = lo[0]; x <= hi[0]; ++x) {
+          if (row + x != own && any_within(box(row + x), p)) return true;
+        }
+      }
     }
     return false;
   }
 
  private:
-  // Every tested point lies at least one unit inside the grid's bounding box,
-  // so a position whose distance to the box exceeds the radius (with room for
-  // single-precision rounding) can never avoid one.
-  static bool may_reach_grid(Point a, float r) {
-    auto gap = [](float v) {
-      return std::max({0.0, -static_cast<double>(v), static_cast<double>(v) - kGridSize});
-    };
-    const double gx = gap(a.x), gy = gap(a.y), gz = gap(a.z);
-    const double to_box = std::sqrt(gx * gx + gy * gy + gz * gz);
-    return to_box <= static_cast<double>(r) * 1.001 + 1.0;  // false for NaN
+  // Shorter lists are tested position by position.
+  static constexpr std::size_t kPlainListLength = 16;
+  // Beyond this radius every box would hold the whole list.
+  static constexpr float kLargestBoxedRadius = 1e4f;
+  // At most this many boxes along an axis.
+  static constexpr double kMostBoxes = 40.0;
+
+  static float gap_to_grid(float v) {
+    return std::max(std::max(0.0f, -v), v - static_cast<float>(kGridSize));
+  }
+
+  std::span<const Point> box(int index) const {
+    const std::uint32_t first = box_start_[static_cast<std::size_t>(index)];
+    const std::uint32_t last = box_start_[static_cast<std::size_t>(index) + 1];
+    return std::span(boxed_).subspan(first, last - first);
+  }
+
+  bool any_within(std::span<const Point> list, Point p) const {
+    for (const Point& a : list) {
+      if (radius_squared_ > squared_distance(p, a)) return true;
+    }
+    return false;
+  }
+
+  // The box along axis a holding coordinate v, clamped to the boxes there
+  // are. Positions and test ranges go through this one rule, so a position
+  // within a range always lies in one of the range's boxes.
+  int box_of(std::size_t a, float v) const {
+    const float b = (v - low_[a]) * per_box_;
+    return static_cast<int>(std::min(std::max(b, 0.0f), last_box_[a]));
+  }
+
+  // A counting sort of the positions into boxes that cover every position
+  // that can reach the grid, x fastest. The boxes are at least one radius
+  // wide, so that a test looks at most three boxes along each axis.
+  void sort_into_boxes(float r, double reach_to_box, Storage& storage) {
+    const double low = -reach_to_box, span = kGridSize + 2.0 * reach_to_box;
+    const double per_box = 1.0 / std::max(static_cast<double>(r), span / kMostBoxes);
+    per_box_ = static_cast<float>(per_box);
+    const int boxes = static_cast<int>(span * per_box) + 1;
+    for (std::size_t a = 0; a < 3; ++a) {
+      low_[a] = static_cast<float>(low);
+      boxes_[a] = boxes;
+      last_box_[a] = static_cast<float>(boxes - 1);
+    }
+    // A position strictly inside the radius differs from the point by less
+    // than this on every axis, with room for the rounding of the distance
+    // test and of the box arithmetic.
+    reach_ = r * 1.0001f + 0.01f;
+
+    const auto box_count = static_cast<std::size_t>(boxes * boxes * boxes);
+    box_start_.assign(box_count + 1, 0);
+    auto& box_of_position = storage.box_of_position;
+    box_of_position.resize(near_.size());
+    for (std::size_t i = 0; i < near_.size(); ++i) {
+      const Point& p = near_[i];
+      const auto index = static_cast<std::uint32_t>(box_index(p));
+      box_of_position[i] = index;
+      ++box_start_[index + 1];
+    }
+    for (std::size_t b = 0; b < box_count; ++b) box_start_[b + 1] += box_start_[b];
+    auto& fill = storage.fill;
+    fill.assign(box_start_.begin(), box_start_.end() - 1);
+    boxed_.resize(near_.size());
+    for (std::size_t i = 0; i < near_.size(); ++i) boxed_[fill[box_of_position[i]]++] = near_[i];
+  }
+
+  int box_index(Point p) const {
+    return box_of(0, p.x) + boxes_[0] * (box_of(1, p.y) + boxes_[1] * box_of(2, p.z));
   }
 
   float radius_squared_ = 0.0f;
-  std::vector<Point> near_;
+  std::vector<Point>& near_;
+  // The boxes, when the list is long: the positions grouped by box, and
+  // where each box's group starts (one more entry than there are boxes;
+  // empty when the list is tested position by position).
+  std::vector<Point>& boxed_;
+  std::vector<std::uint32_t>& box_start_;
+  std::array<float, 3> low_{};
+  std::array<int, 3> boxes_{};
+  std::array<float, 3> last_box_{};
+  float per_box_ = 1.0f;
+  float reach_ = 0.0f;
 };
 
 // Air cells as bit masks: one bit per x along each row of fixed y and z, and
@@ -200,7 +335,7 @@ class ResourceScan {
   bool is_floor(int x, int y, int z) const { return is_approach_floor(world_.at(x, y, z)); }
 
   bool usable_approach(Point a) const {
-    return !avoid_.avoids(a) && std::fabs(a.y - origin_.y) <= max_vertical_delta_;
+    return std::fabs(a.y - origin_.y) <= max_vertical_delta_ && !avoid_.avoids(a);
   }
 
   float distance_from_origin(Point a) const { return std::sqrt(squared_distance(a, origin_)); }
@@ -242,7 +377,10 @@ class ResourceScan {
     std::optional<Cell> work;
     for (int t = steps - 1; t >= 0 && !work; --t) {
       const int tx = x + t * dx, tz = z + t * dz;
-      if (avoid_.avoids(cell_centre(tx, y, tz)) || !is_floor(tx, y - 1, tz)) return std::nullopt;
+      // Column 0 is the resource's own, whose centre is known to be clear.
+      if ((t != 0 && avoid_.avoids(cell_centre(tx, y, tz))) || !is_floor(tx, y - 1, tz)) {
+        return std::nullopt;
+      }
       if (!is_air(tx, y, tz)) {
         work = Cell{tx, y, tz};
       } else if (!is_air(tx, y + 1, tz)) {
@@ -303,11 +441,6 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
     const World& world, Point origin, std::span<const Point> avoid_positions, float avoid_radius,
     float max_vertical_delta, bool search_ore, std::size_t limit) {
   if (limit == 0) return {};
-  const AvoidZones avoid(avoid_positions, avoid_radius);
-  AirMasks& air = air_masks();
-  air.build(world);
-  const ResourceScan scan(world, air, origin, avoid, max_vertical_delta);
-
   // Resources are rare: rows are first tested as a whole against the id
   // range of the kind searched for, which the compiler turns into a few
   // vector compares.
@@ -320,11 +453,8 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
   if (highest < 0) return {};
   const auto first_id = static_cast<BlockId>(lowest);
   const auto id_span = static_cast<BlockId>(highest - lowest);
-
-  // The scan visits every resource exactly once, so the best target of each
-  // is settled before the next resource is looked at.
-  thread_local std::vector<ScoredTarget> found;  // keeps its capacity from call to call
-  found.clear();
+  thread_local std::vector<int> rows;  // start index of every row that may hold one
+  rows.clear();
   for (int z = 1; z <= kGridSize - 2; ++z) {
     for (int y = 2; y <= kGridSize - 3; ++y) {
       const BlockId* row = world.blocks.data() + cell_index(0, y, z);
@@ -333,12 +463,29 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
         row_has_any |=
             static_cast<std::uint8_t>(static_cast<BlockId>(row[x] - first_id) <= id_span);
       }
-      if (row_has_any == 0) continue;
-      for (int x = 1; x <= kGridSize - 2; ++x) {
-        if (!wanted[row[x]]) continue;
-        if (auto best = scan.best_target(x, y, z, *resource_kind(row[x], search_ore))) {
-          found.push_back(*best);
-        }
+      if (row_has_any != 0) rows.push_back(cell_index(0, y, z));
+    }
+  }
+  // A world without the resource costs nothing more, however long the avoid list.
+  if (rows.empty()) return {};
+
+  thread_local AvoidZones::Storage avoid_storage;  // keeps its memory from call to call
+  const AvoidZones avoid(avoid_positions, avoid_radius, avoid_storage);
+  AirMasks& air = air_masks();
+  air.build(world);
+  const ResourceScan scan(world, air, origin, avoid, max_vertical_delta);
+
+  // The scan visits every resource exactly once, so the best target of each
+  // is settled before the next resource is looked at.
+  thread_local std::vector<ScoredTarget> found;  // keeps its capacity from call to call
+  found.clear();
+  for (const int start : rows) {
+    const Cell at = cell_at_index(start);
+    const BlockId* row = world.blocks.data() + start;
+    for (int x = 1; x <= kGridSize - 2; ++x) {
+      if (!wanted[row[x]]) continue;
+      if (auto best = scan.best_target(x, at.y, at.z, *resource_kind(row[x], search_ore))) {
+        found.push_back(*best);
       }
     }
   }

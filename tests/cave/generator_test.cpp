@@ -57,6 +57,23 @@ TEST(CaveMap, NonPositiveOreFactorMeansNoOre) {
   }
 }
 
+// Factors up to the maximum give the worlds the generator gives for that many
+// walks; larger ones give the world of the maximum.
+TEST(CaveMap, OreFactorIsCappedAboveItsMaximum) {
+  for (std::int32_t ore_factor : {1, 57, 999, kMaxOreFactor}) {
+    World w;
+    generate_cave_map(w, true, ore_factor, 424242);
+    EXPECT_EQ(w.blocks, generate_world_blocks(64, true, static_cast<std::uint32_t>(ore_factor), 424242))
+        << ore_factor;
+  }
+  const auto capped = generate_world_blocks(64, false, kMaxOreFactor, 8);
+  for (std::int32_t ore_factor : {kMaxOreFactor + 1, 100000, 2147483647}) {
+    World w;
+    generate_cave_map(w, false, ore_factor, 8);
+    EXPECT_EQ(w.blocks, capped) << ore_factor;
+  }
+}
+
 TEST(CaveMap, WorldFrameTurnsDepthIntoHeight) {
   const auto cave = generate_cave_system(64, false, 2, 17);
   const auto world = generate_world_blocks(64, false, 2, 17);

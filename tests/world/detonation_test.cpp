@@ -10,45 +10,12 @@
 #include <vector>
 
 #include "world/catalogue.hpp"
+#include "world/detonation_reference.hpp"
 
 namespace tessmark {
 namespace {
 
 using Cells = std::vector<Cell>;
-
-// The rule as the game states it: scan the whole cube of offsets, and set off
-// an explosive by recursion the moment the scan meets it. Only the offsets
-// are limited to those that can land inside the grid, so large radii stay cheap.
-void reference_inner(World& w, int x, int y, int z, long long r, Cells& out) {
-  if (!is_interior(x, y, z) || !is_explosive(w.at(x, y, z))) return;
-  w.write_cell(x, y, z, 0);
-  out.push_back({x, y, z});
-  const auto lo = [r](int c) { return static_cast<int>(std::max<long long>(-r, -c)); };
-  const auto hi = [r](int c) { return static_cast<int>(std::min<long long>(r, kGridSize - 1 - c)); };
-  for (int dx = lo(x); dx <= hi(x); ++dx) {
-    for (int dy = lo(y); dy <= hi(y); ++dy) {
-      for (int dz = lo(z); dz <= hi(z); ++dz) {
-        if (static_cast<long long>(dx) * dx + dy * dy + dz * dz > r * r) continue;
-        const int cx = x + dx, cy = y + dy, cz = z + dz;
-        if (!is_interior(cx, cy, cz)) continue;
-        const BlockId b = w.at(cx, cy, cz);
-        if (is_cleared_by_blast(b)) {
-          w.write_cell(cx, cy, cz, 0);
-          out.push_back({cx, cy, cz});
-        } else if (is_explosive(b)) {
-          reference_inner(w, cx, cy, cz, r, out);
-        }
-      }
-    }
-  }
-}
-
-Cells reference_detonation(World& w, int x, int y, int z, int radius) {
-  Cells out;
-  if (!is_interior(x, y, z) || !is_explosive(w.at(x, y, z))) return out;
-  reference_inner(w, x, y, z, std::max(radius, 0), out);
-  return out;
-}
 
 World dirt_world_with_explosive(Cell at) {
   World w;
@@ -184,7 +151,7 @@ TEST(Detonation, MatchesTheDirectRule) {
     World expected = w;
 
     const Cells got = detonate_at_cells(w, start.x, start.y, start.z, radius);
-    const Cells want = reference_detonation(expected, start.x, start.y, start.z, radius);
+    const Cells want = testing::reference_detonation(expected, start.x, start.y, start.z, radius);
     ASSERT_EQ(got, want) << "round " << round << " radius " << radius;
     ASSERT_EQ(w.blocks, expected.blocks) << round;
     ASSERT_EQ(w.lava_count, expected.lava_count) << round;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "world/catalogue.hpp"
+#include "world/raycast_reference.hpp"
 
 namespace tessmark {
 namespace {
@@ -134,41 +135,6 @@ TEST(Raycast, FarOriginWithGrowingCrossingsEnds) {
                Cell{29, 20, 20}});
 }
 
-// The walk exactly as the game states it, with no shortcut of any kind; it
-// ends only because the distance is finite.
-std::optional<RaycastHit> literal_walk(const World& w, Vec3 o, Vec3 dir, float max_distance) {
-  if (max_distance <= 0.0f) return std::nullopt;
-  const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
-  if (len <= 1.1920929e-07f) return std::nullopt;
-  const float d[3] = {dir.x / len, dir.y / len, dir.z / len};
-  const float org[3] = {o.x, o.y, o.z};
-  const Cell start = cell_of_point(o.x, o.y, o.z);
-  int cell[3] = {start.x, start.y, start.z};
-  int step[3];
-  float t_max[3], t_delta[3];
-  for (int a = 0; a < 3; ++a) {
-    step[a] = d[a] > 0.0f ? 1 : -1;
-    if (std::fabs(d[a]) <= 1.1920929e-07f) {
-      t_max[a] = t_delta[a] = kInf;
-    } else {
-      t_max[a] = (static_cast<float>(d[a] > 0.0f ? cell[a] + 1 : cell[a]) - org[a]) / d[a];
-      t_delta[a] = 1.0f / std::fabs(d[a]);
-    }
-  }
-  std::optional<Cell> previous;
-  for (;;) {
-    if (is_interior(cell[0], cell[1], cell[2])) {
-      const Cell here{cell[0], cell[1], cell[2]};
-      if (w.at(cell_index(here)) != 0) return RaycastHit{here, previous};
-      previous = here;
-    }
-    const int a = t_max[0] <= t_max[1] && t_max[0] <= t_max[2] ? 0 : t_max[2] < t_max[1] ? 2 : 1;
-    if (t_max[a] > max_distance) return std::nullopt;
-    cell[a] += step[a];
-    t_max[a] += t_delta[a];
-  }
-}
-
 TEST(Raycast, MatchesTheLiteralWalkWithOrWithoutALimit) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> coord(-20.0f, 84.0f), axis(-1.0f, 1.0f);
@@ -184,7 +150,7 @@ TEST(Raycast, MatchesTheLiteralWalkWithOrWithoutALimit) {
     if (round % 4 == 2) origin.z = static_cast<float>(rng() % 70) - 3.0f;  // on a cell face
     if (round % 8 == 3) dir = {1.0f, 1.0f, -1.0f};                         // ties
     const float reach = round % 2 == 0 ? 6.0f : 1000.0f;
-    const auto want = literal_walk(w, origin, dir, reach);
+    const auto want = testing::literal_walk(w, origin, dir, reach);
     const auto got = raycast(w, origin, dir, reach);
     ASSERT_EQ(got.has_value(), want.has_value()) << round;
     if (want) {
@@ -197,6 +163,67 @@ TEST(Raycast, MatchesTheLiteralWalkWithOrWithoutALimit) {
       if (want) {
         ASSERT_EQ(unbounded->cell, want->cell) << round;
       }
+    }
+  }
+}
+
+// Rays from thousands of cells away reach the grid after sums of many rounded
+// steps; the walk must land in exactly the cells the plain walk lands in,
+// whatever the limit, including limits that end the walk just before or just
+// after it enters.
+TEST(Raycast, FarRaysMatchTheLiteralWalk) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f), axis(-1.0f, 1.0f);
+  World w;
+  for (int i = 0; i < 4000; ++i) {
+    w.set_block(static_cast<int>(1 + rng() % 62), static_cast<int>(1 + rng() % 62),
+                static_cast<int>(1 + rng() % 62), id(Block::Dirt));
+  }
+  const auto same = [](const std::optional<RaycastHit>& a, const std::optional<RaycastHit>& b) {
+    return a.has_value() == b.has_value() && (!a || (a->cell == b->cell && a->previous == b->previous));
+  };
+  for (int round = 0; round < 600; ++round) {
+    // An origin up to 30 000 cells out, aimed at a random point of the grid.
+    const float reach_out = std::pow(10.0f, 1.0f + 3.5f * unit(rng));
+    Vec3 dir{axis(rng), axis(rng), axis(rng)};
+    if (round % 5 == 1) dir = {1.0f, 1.0f, 1.0f};
+    if (round % 5 == 2) dir.z = 0.0f;
+    if (round % 5 == 3) dir = {axis(rng), 1e-3f * axis(rng), 1.0f};
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    const Vec3 aim{64.0f * unit(rng), 64.0f * unit(rng), 64.0f * unit(rng)};
+    Vec3 origin{aim.x - dir.x / len * reach_out, aim.y - dir.y / len * reach_out,
+                aim.z - dir.z / len * reach_out};
+    if (round % 7 == 4) origin.x = std::floor(origin.x);  // on a cell face
+    const World& world = round % 3 == 0 ? World{} : w;
+    const float limits[] = {reach_out - 40.0f, reach_out - 2.0f, reach_out, reach_out + 3.0f,
+                            reach_out + 200.0f};
+    for (const float limit : limits) {
+      if (!(limit > 0.0f)) continue;
+      const auto want = literal_walk(world, origin, dir, limit);
+      ASSERT_TRUE(same(raycast(world, origin, dir, limit), want)) << round << ' ' << limit;
+    }
+    // With no limit: what a limit past the far side of the grid gives.
+    const auto want = literal_walk(world, origin, dir, reach_out + 200.0f);
+    ASSERT_TRUE(same(raycast(world, origin, dir, kInf), want)) << round;
+  }
+}
+
+// A step of 1.25 at crossing distances of a few million is an exact tie
+// between two sums, rounded to the even one: the walk must follow those
+// roundings as the plain walk does.
+TEST(Raycast, FarRaysThroughRoundingTies) {
+  World w;
+  for (int x = 1; x <= 62; x += 3) w.set_block(x, 30, 31, id(Block::Dirt));
+  const Vec3 dir{0.8f, 0.6f, 0.0f};
+  for (const Vec3 aim : {Vec3{10.3f, 30.5f, 31.5f}, Vec3{40.7f, 30.01f, 31.5f}, Vec3{62.9f, 30.9f, 31.5f}}) {
+    const float far = 6e6f;
+    const Vec3 origin{aim.x - 0.8f * far, aim.y - 0.6f * far, aim.z};
+    const auto want = literal_walk(w, origin, dir, far + 200.0f);
+    const auto got = raycast(w, origin, dir, kInf);
+    ASSERT_EQ(got.has_value(), want.has_value());
+    if (want) {
+      EXPECT_EQ(got->cell, want->cell);
+      EXPECT_EQ(got->previous, want->previous);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "cave/generator.hpp"
@@ -475,6 +476,53 @@ TEST(Resources, AgreesWithThePlainSearchOnGeneratedWorlds) {
         EXPECT_GT(expected.size(), 10u) << g.seed;
       }
     }
+  }
+}
+
+// Long avoid lists: scattered, clustered, repeated and far-away positions,
+// radii from tiny to huge, positions exactly on a test point or exactly one
+// radius from it. The search must find exactly what the plain one finds.
+TEST(Resources, LongAvoidListsAgreeWithThePlainSearch) {
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> coord(-6.0f, 70.0f), unit(0.0f, 1.0f);
+  const float inf = std::numeric_limits<float>::infinity();
+  World generated;
+  generate_cave_map(generated, true, 12, 424242);
+  for (int round = 0; round < 16; ++round) {
+    World world = generated;
+    if (round % 2 == 1) {
+      // Random resources in a loose grid with air pockets and floors.
+      for (int i = 0; i < 262144; ++i) {
+        const unsigned v = rng() % 16;
+        world.blocks[static_cast<std::size_t>(i)] =
+            static_cast<BlockId>(v < 7 ? 0 : v < 11 ? 1 : v < 13 ? 2 : v < 14 ? 3 : v < 15 ? 4 : 19);
+      }
+    }
+    Search search;
+    search.origin = {coord(rng), coord(rng), coord(rng)};
+    search.ore = round % 4 < 2;
+    search.max_vertical_delta = 1000.0f;
+    const float radii[] = {0.05f, 0.5f, 1.0f, 1.5f, 2.5f, 7.0f, 40.0f, 2e4f, inf};
+    search.radius = radii[static_cast<std::size_t>(round) % std::size(radii)];
+    const std::size_t count = 200 + rng() % 1500;
+    const Point spot{coord(rng), coord(rng), coord(rng)};
+    for (std::size_t i = 0; i < count; ++i) {
+      switch (rng() % 6) {
+        case 0: search.avoid.push_back(spot); break;
+        case 1: search.avoid.push_back({spot.x + unit(rng), spot.y - unit(rng), spot.z}); break;
+        case 2: search.avoid.push_back({coord(rng) * 40.0f, coord(rng), -coord(rng) * 100.0f}); break;
+        case 3: {
+          // Exactly on a test point, or exactly one radius from one.
+          const float x = std::floor(coord(rng)) + 0.5f, z = std::floor(coord(rng)) + 0.5f;
+          search.avoid.push_back({x + (rng() % 2 == 0 ? 0.0f : search.radius), std::floor(coord(rng)) + 0.95f, z});
+          break;
+        }
+        default: search.avoid.push_back({coord(rng), coord(rng), coord(rng)});
+      }
+    }
+    const Targets expected = plain_find(world, search.origin, search.avoid, search.radius,
+                                        search.max_vertical_delta, search.ore, search.limit);
+    EXPECT_EQ(search.run(world), expected) << round;
   }
 }
 
