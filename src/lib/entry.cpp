@@ -31,8 +31,8 @@ struct TessmarkCoreExtension {
   static void deinitialize(void*, abi::InitializationLevel level) {
     if (level != abi::kInitScene) return;
     try {
-      // No mesh job thread may outlive the library's code.
-      wait_for_mesh_jobs();
+      // No mesh job worker may outlive the library's code.
+      shared_mesh_job_pool().stop();
       unregister_tessmark_world();
     } catch (const std::exception& failure) {
       godot::report_error("TessmarkCoreExtension", failure.what());

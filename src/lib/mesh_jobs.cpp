@@ -1,9 +1,7 @@
 #include "mesh_jobs.hpp"
 
-#include <atomic>
-#include <thread>
+#include <system_error>
 #include <utility>
-#include <vector>
 
 namespace tessmark {
 
@@ -20,97 +18,168 @@ std::optional<RegionMeshJobResult> MeshJobQueue::pop() {
   return oldest;
 }
 
-namespace {
-
-// Everything a job owns: its copy of the world, its hold on the queue and
-// what to build.
-struct RegionMeshJob {
-  World world;
-  std::shared_ptr<MeshJobQueue> results;
-  std::int64_t job_id;
-  std::int32_t region;
-  std::int32_t player_team;
-
-  void operator()() noexcept {
-    try {
-      RegionMeshJobResult result{build_region_debug_mesh(world, region),
-                                 build_region_collision_mesh(world, region, player_team), job_id,
-                                 region};
-      std::vector<BlockId>().swap(world.blocks);
-      results->push(std::move(result));
-    } catch (...) {
-      // Out of memory: this job's meshes are dropped, the queue is untouched.
-    }
-    std::vector<BlockId>().swap(world.blocks);
-    results.reset();
-  }
-};
-
-// Job threads not yet joined. Scripts never wait for a job, but the library
-// must not be unloaded while one still runs its code, so each thread is kept
-// until it is known to have ended: finished ones are joined (at once, they
-// are on their way out) whenever a new job starts, the rest when the library
-// shuts down. Used from the main thread only.
-class JobThreads {
+// The memory of the last snapshot let go, kept for the next copy: a start
+// after a change then copies into memory in use rather than into fresh
+// pages. Handed back by whichever thread lets a snapshot go last.
+class WorldSnapshots::SpareWorld {
  public:
-  JobThreads() = default;
-  JobThreads(const JobThreads&) = delete;
-  JobThreads& operator=(const JobThreads&) = delete;
-  ~JobThreads() { join_all(); }
-
-  void start(RegionMeshJob&& job) {
-    join_finished();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    // Room first: once the thread exists, keeping it must not fail.
-    entries_.reserve(entries_.size() + 1);
-    std::thread thread([job = std::move(job), finished]() mutable {
-      job();
-      finished->store(true, std::memory_order_release);
-    });
-    entries_.push_back({std::move(thread), std::move(finished)});
+  std::unique_ptr<World> take() {
+    const std::lock_guard lock(mutex_);
+    return std::move(world_);
   }
-
-  void join_all() {
-    for (Entry& entry : entries_) entry.thread.join();
-    entries_.clear();
+  void give_back(std::unique_ptr<World>&& world) noexcept {
+    const std::lock_guard lock(mutex_);
+    if (!world_) world_ = std::move(world);
   }
 
  private:
-  struct Entry {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> finished;
-  };
-
-  void join_finished() {
-    std::size_t kept = 0;
-    for (Entry& entry : entries_) {
-      if (entry.finished->load(std::memory_order_acquire)) {
-        entry.thread.join();
-      } else {
-        // Into a slot whose thread was joined or moved on; never onto itself,
-        // which would replace a running thread.
-        if (&entries_[kept] != &entry) entries_[kept] = std::move(entry);
-        ++kept;
-      }
-    }
-    entries_.resize(kept);
-  }
-
-  std::vector<Entry> entries_;
+  std::mutex mutex_;
+  std::unique_ptr<World> world_;
 };
 
-JobThreads& job_threads() {
-  static JobThreads threads;
-  return threads;
+WorldSnapshots::WorldSnapshots() : spare_(std::make_shared<SpareWorld>()) {}
+
+WorldSnapshot WorldSnapshots::of(const World& world, std::uint64_t world_version) {
+  if (world_version == latest_version_) {
+    if (WorldSnapshot shared = latest_.lock()) return shared;
+  }
+  std::unique_ptr<World> copy = spare_->take();
+  if (copy) {
+    *copy = world;
+  } else {
+    copy = std::make_unique<World>(world);
+  }
+  // The last job to let go hands the memory back. Should making the handle
+  // fail, the deleter runs at once.
+  WorldSnapshot snapshot(copy.release(), [spare = spare_](World* done) {
+    std::unique_ptr<World> memory(done);
+    spare->give_back(std::move(memory));
+  });
+  latest_ = snapshot;
+  latest_version_ = world_version;
+  ++copies_made_;
+  return snapshot;
 }
 
-}  // namespace
-
-void start_region_mesh_thread(const World& world, std::shared_ptr<MeshJobQueue> results,
-                              std::int64_t job_id, std::int32_t region, std::int32_t player_team) {
-  job_threads().start(RegionMeshJob{world, std::move(results), job_id, region, player_team});
+std::size_t MeshJobPool::default_size() {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 1 ? hardware - 1 : 1;
 }
 
-void wait_for_mesh_jobs() { job_threads().join_all(); }
+MeshJobPool::MeshJobPool(std::size_t max_workers) : max_workers_(max_workers) {}
+
+void MeshJobPool::submit(RegionMeshJob&& job) {
+  start_worker_if_needed();
+  {
+    const std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+// A new worker only when no idle one is left for the job about to be queued.
+// A pool that has workers keeps going with them if the system refuses more.
+void MeshJobPool::start_worker_if_needed() {
+  if (workers_.size() >= max_workers_) {
+    if (workers_.empty())
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    if (idle_ > pending_.size()) return;
+  }
+  // Room first: once the thread exists, keeping it must not fail.
+  workers_.reserve(workers_.size() + 1);
+  try {
+    workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    if (workers_.empty()) throw;
+  }
+}
+
+void MeshJobPool::give_back(RegionMeshJobResult&& taken) noexcept {
+  bool wake_a_worker = false;
+  try {
+    const std::lock_guard lock(mutex_);
+    spare_results_.push_back(std::move(taken));
+    wake_a_worker = has_extra_spares() && idle_ > 0;
+  } catch (...) {
+    // No room to keep it: the caller frees it.
+  }
+  if (wake_a_worker) wake_.notify_one();
+}
+
+void MeshJobPool::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    wake_.wait(lock, [this] { return has_work(); });
+    --idle_;
+    if (stopping_) return;
+    if (has_extra_spares()) {
+      std::vector<RegionMeshJobResult> extra(
+          std::make_move_iterator(spare_results_.begin() + kKeptSpareResults),
+          std::make_move_iterator(spare_results_.end()));
+      spare_results_.resize(kKeptSpareResults);
+      lock.unlock();
+      extra.clear();
+      lock.lock();
+      continue;
+    }
+    RegionMeshJob job = std::move(pending_.front());
+    pending_.pop_front();
+    RegionMeshJobResult result;
+    if (!spare_results_.empty()) {
+      result = std::move(spare_results_.back());
+      spare_results_.pop_back();
+    }
+    lock.unlock();
+    run(std::move(job), std::move(result));
+    lock.lock();
+  }
+}
+
+// Builds both meshes into `result`'s arrays and hands them to the job's world
+// object, if it still exists. The snapshot is let go as soon as the meshes
+// are built.
+void MeshJobPool::run(RegionMeshJob&& job, RegionMeshJobResult&& result) noexcept {
+  if (job.results.expired()) return give_back(std::move(result));
+  try {
+    build_region_debug_mesh(*job.world, job.region, result.render);
+    build_region_collision_mesh(*job.world, job.region, job.player_team, result.collision);
+    result.job_id = job.job_id;
+    result.region = job.region;
+    job.world.reset();
+    if (const std::shared_ptr<MeshJobQueue> results = job.results.lock()) {
+      results->push(std::move(result));
+    } else {
+      give_back(std::move(result));
+    }
+  } catch (...) {
+    // Out of memory: this job's meshes are dropped, the queue is untouched.
+  }
+}
+
+void MeshJobPool::stop() {
+  std::deque<RegionMeshJob> dropped;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    dropped.swap(pending_);
+  }
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  std::vector<RegionMeshJobResult> spares;
+  const std::lock_guard lock(mutex_);
+  stopping_ = false;
+  spares.swap(spare_results_);
+}
+
+MeshJobPool& shared_mesh_job_pool() {
+  static MeshJobPool pool(MeshJobPool::default_size());
+  return pool;
+}
 
 }  // namespace tessmark

@@ -1,5 +1,5 @@
 // The region mesh methods: meshes built at once from the live world, and
-// background jobs that build them from a copy and are collected later.
+// background jobs that build them from a snapshot and are collected later.
 
 #include <span>
 #include <system_error>
@@ -49,10 +49,12 @@ godot::Dictionary TessmarkWorld::build_region_collision_mesh(std::int32_t region
 }
 
 std::int64_t TessmarkWorld::start_region_mesh_job(std::int32_t region, std::int32_t player_team) {
+  ++mesh_job_calls_;
   if (!is_region(region)) return 0;
   const std::int64_t job_id = next_mesh_job_id++;
   try {
-    start_region_mesh_thread(world, mesh_job_results, job_id, region, player_team);
+    mesh_job_pool->submit({mesh_job_snapshots.of(world, world_version()), mesh_job_results, job_id,
+                           region, player_team});
   } catch (const std::system_error&) {
     throw godot::MethodFailure("failed to spawn thread");
   }
@@ -60,13 +62,15 @@ std::int64_t TessmarkWorld::start_region_mesh_job(std::int32_t region, std::int3
 }
 
 godot::Dictionary TessmarkWorld::take_region_mesh_job_result() {
+  ++mesh_job_calls_;
   godot::Dictionary out;
-  const std::optional<RegionMeshJobResult> result = mesh_job_results->pop();
+  std::optional<RegionMeshJobResult> result = mesh_job_results->pop();
   if (!result) return out;
   out.set("job_id", result->job_id);
   out.set("region", static_cast<std::int64_t>(result->region));
   out.set("render", mesh_to_dictionary(result->render));
   out.set("collision", mesh_to_dictionary(result->collision));
+  mesh_job_pool->give_back(std::move(*result));
   return out;
 }
 

@@ -46,10 +46,18 @@ class TessmarkWorld {
   // The seven-key mesh dictionary scripts draw and collide with.
   static godot::Dictionary mesh_to_dictionary(const DebugMeshData& mesh);
 
-  // Finished background mesh jobs, shared with the jobs still running, and
-  // the id the next job gets.
+  // Finished background mesh jobs waiting to be taken, and the id the next
+  // job gets.
   std::shared_ptr<MeshJobQueue> mesh_job_results = std::make_shared<MeshJobQueue>();
   std::int64_t next_mesh_job_id = 1;
+  // The world copy jobs share while the world stays unchanged, and the
+  // workers that run them.
+  WorldSnapshots mesh_job_snapshots;
+  MeshJobPool* mesh_job_pool = &shared_mesh_job_pool();
+
+  // Changes whenever the world may have changed: every exclusive call may
+  // change it, except the two job methods, which count themselves back out.
+  std::uint64_t world_version() const { return access.exclusive_calls() - mesh_job_calls_; }
 
   // Generation (methods_generation.cpp).
   bool generate_cave_map(bool include_lava, std::int32_t ore_factor, std::int32_t seed);
@@ -91,6 +99,8 @@ class TessmarkWorld {
   // Reused by the immediate mesh methods so that meshing region after region
   // does not allocate and free the arrays every time. Main thread only.
   mutable DebugMeshData mesh_scratch;
+
+  std::uint64_t mesh_job_calls_ = 0;
 };
 
 // Announces TessmarkWorld and its script methods to the engine, and takes

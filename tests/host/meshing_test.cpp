@@ -1,9 +1,11 @@
 // Region meshes and background mesh jobs through the engine: the mesh
-// dictionaries' keys, order and array types, job ids and results, and jobs
-// that outlive their world object or run into the library's unloading.
+// dictionaries' keys, order and array types, job ids and results, the world
+// each job sees, and jobs that outlive their world object or run into the
+// library's unloading.
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -126,38 +128,83 @@ TEST_P(MeshMethods, JobResultIsTheMeshOfTheWorldAtItsStart) {
   EXPECT_EQ(run("take_region_mesh_job_result").size(), 0u);
 }
 
+// Starts with no edit in between may share one copy of the world; an edit
+// before the next start must still reach that job, and only that job.
+TEST_P(MeshMethods, EditsBetweenTwoStartsShowOnlyInTheLaterJob) {
+  run("set_block", {20, 20, 5, 2});  // Ore, region 5
+  const Value render_before = run("build_region_debug_mesh", {5});
+  const Value collision_before = run("build_region_collision_mesh", {5, 1});
+  EXPECT_EQ(run("start_region_mesh_job", {5, 1}).as_int(), 1);
+  EXPECT_EQ(run("start_region_mesh_job", {5, 1}).as_int(), 2);
+  run("set_block", {20, 20, 5, 0});
+  run("set_block", {22, 22, 8, 20});  // Team1Gate: open for team 1 only
+  const Value render_after = run("build_region_debug_mesh", {5});
+  const Value collision_after = run("build_region_collision_mesh", {5, 1});
+  ASSERT_NE(render_after.at("vertices").vec3_values(), render_before.at("vertices").vec3_values());
+  EXPECT_EQ(run("start_region_mesh_job", {5, 1}).as_int(), 3);
+  std::set<std::int64_t> ids;
+  for (int n = 0; n < 3; ++n) {
+    const Value result = next_job_result();
+    const std::int64_t id = result.at("job_id").as_int();
+    EXPECT_TRUE(ids.insert(id).second) << id;
+    const bool later = id == 3;
+    expect_same_mesh(result.at("render"), later ? render_after : render_before,
+                     "render of job " + std::to_string(id));
+    expect_same_mesh(result.at("collision"), later ? collision_after : collision_before,
+                     "collision of job " + std::to_string(id));
+  }
+  EXPECT_EQ(run("take_region_mesh_job_result").size(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothCallPaths, MeshMethods, ::testing::ValuesIn(kBothPaths),
                          call_path_name);
 
-// Hundreds of jobs started back to back, results taken while others still
-// run, two world objects freed with jobs in flight, and the library shut
-// down right after: every result arrives at most once, nothing crashes,
-// nothing leaks, and no job thread is left running the unloaded code.
+// Hundreds of jobs started with edits in between, results taken while
+// others still run, a second world object on the same workers, both objects
+// freed with jobs in flight, and the library shut down right after with jobs
+// still queued and running: every result arrives at most once and shows the
+// world of its start, nothing crashes or leaks, and no worker is left
+// running the unloaded code.
 TEST_F(HostTest, MeshJobsOutliveTheirWorldAndEndBeforeUnload) {
-  for (int i = 0; i < 400; ++i)
-    host.ptrcall(world, "set_block", {1 + (i * 7) % 62, 1 + (i * 13) % 62, 1 + (i * 29) % 62, i % 22});
+  const auto edit = [&](Object* target, int i) {
+    host.ptrcall(target, "set_block", {1 + (i * 7) % 62, 1 + (i * 13) % 62, 1 + (i * 29) % 62, i % 22});
+  };
+  for (int i = 0; i < 400; ++i) edit(world, i);
   std::set<std::int64_t> seen;
+  std::map<std::int64_t, std::vector<Vec3>> vertices_at_start;  // of a sample of jobs
   const auto take_one = [&] {
     const Value result = host.ptrcall(world, "take_region_mesh_job_result", {});
     if (result.size() == 0) return;
     const std::int64_t id = result.at("job_id").as_int();
     EXPECT_TRUE(seen.insert(id).second) << "job " << id << " delivered twice";
     EXPECT_EQ(result.at("region").as_int(), (id - 1) % 64);
+    const auto expected = vertices_at_start.find(id);
+    if (expected != vertices_at_start.end()) {
+      EXPECT_EQ(result.at("render").at("vertices").vec3_values(), expected->second) << "job " << id;
+    }
   };
-  for (int i = 0; i < 200; ++i) {
-    EXPECT_EQ(host.ptrcall(world, "start_region_mesh_job", {i % 64, i % 3}).as_int(), i + 1);
-    if (i % 5 == 0) take_one();
-  }
   Object* other = host.instantiate("TessmarkWorld");
   ASSERT_NE(other, nullptr);
   host.ptrcall(other, "reset_empty", {1});
-  for (int i = 0; i < 50; ++i) host.ptrcall(other, "start_region_mesh_job", {i, 2});
+  for (int i = 0; i < 300; ++i) {
+    if (i % 8 == 0) edit(world, 400 + i);
+    if (i % 40 == 0) {
+      vertices_at_start[i + 1] =
+          host.ptrcall(world, "build_region_debug_mesh", {i % 64}).at("vertices").vec3_values();
+    }
+    EXPECT_EQ(host.ptrcall(world, "start_region_mesh_job", {i % 64, i % 3}).as_int(), i + 1);
+    if (i % 6 == 0) {
+      edit(other, i);
+      host.ptrcall(other, "start_region_mesh_job", {i % 64, 2});
+    }
+    if (i % 5 == 0) take_one();
+  }
   host.free_object(other);
   for (int i = 0; i < 20; ++i) take_one();
   host.free_object(world);
   world = nullptr;
   host.unload();
-  EXPECT_LE(seen.size(), 200u);
+  EXPECT_LE(seen.size(), 300u);
   EXPECT_EQ(host.errors, std::vector<std::string>{});
 }
 

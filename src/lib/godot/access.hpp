@@ -4,6 +4,8 @@
 // only, so this is counting, not locking; a conflict can only come from
 // re-entrance and is refused.
 
+#include <cstdint>
+
 namespace tessmark::godot {
 
 class AccessTracker {
@@ -16,15 +18,21 @@ class AccessTracker {
   bool try_take() {
     if (exclusive_ || shared_ > 0) return false;
     exclusive_ = true;
+    ++exclusive_calls_;
     return true;
   }
   void release_shared() { --shared_; }
   void release_exclusive() { exclusive_ = false; }
   bool idle() const { return !exclusive_ && shared_ == 0; }
 
+  // Exclusive calls granted so far. Only exclusive calls may change the
+  // object, so while this stays the same, nothing has changed.
+  std::uint64_t exclusive_calls() const { return exclusive_calls_; }
+
  private:
   int shared_ = 0;
   bool exclusive_ = false;
+  std::uint64_t exclusive_calls_ = 0;
 };
 
 // Holds shared or exclusive access for one scope, if it could be taken.
