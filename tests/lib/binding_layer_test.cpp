@@ -11,8 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/engine_host.hpp"
-#include "engine/interface_functions.hpp"
+#include "bound_engine_test.hpp"
 #include "godot/class_binding.hpp"
 #include "godot/method_binding.hpp"
 #include "godot/method_failure.hpp"
@@ -96,14 +95,10 @@ struct Probe {
   }
 };
 
-class BindingLayer : public ::testing::Test {
+class BindingLayer : public BoundEngineTest {
  protected:
   void SetUp() override {
-    bodies_before_ = host::live_bodies();
-    names_before_ = host::live_names();
-    std::string missing;
-    ASSERT_TRUE(godot::bind_engine(&host::get_proc_address, engine.library_token(), missing))
-        << missing;
+    BoundEngineTest::SetUp();
     godot::ClassBinding<Probe>::register_class();
     using godot::bind_method;
     bind_method<&Probe::describe>("describe", {"origin", "distance", "flag", "points"});
@@ -126,16 +121,10 @@ class BindingLayer : public ::testing::Test {
   void TearDown() override {
     engine.free_object(probe);
     godot::ClassBinding<Probe>::unregister_class();
-    EXPECT_EQ(engine.faults, std::vector<std::string>{});
-    EXPECT_EQ(host::live_bodies(), bodies_before_);
-    EXPECT_EQ(host::live_names(), names_before_);
+    BoundEngineTest::TearDown();
   }
 
-  host::EngineHost engine;
   host::Object* probe = nullptr;
-
- private:
-  long bodies_before_ = 0, names_before_ = 0;
 };
 
 TEST_F(BindingLayer, RecordsSignaturesFromTheMemberFunctions) {

@@ -14,8 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/engine_host.hpp"
-#include "engine/interface_functions.hpp"
+#include "bound_engine_test.hpp"
 #include "mesh_jobs.hpp"
 #include "tessmark_world.hpp"
 #include "world/catalogue.hpp"
@@ -181,14 +180,10 @@ TEST_F(MeshJobPoolJobs, APoolThatCannotStartAWorkerRefusesTheJob) {
 
 // TessmarkWorld registered with the stand-in engine and called the way the
 // engine calls it.
-class MeshJobMethods : public ::testing::Test {
+class MeshJobMethods : public BoundEngineTest {
  protected:
   void SetUp() override {
-    bodies_before_ = host::live_bodies();
-    names_before_ = host::live_names();
-    std::string missing;
-    ASSERT_TRUE(godot::bind_engine(&host::get_proc_address, engine.library_token(), missing))
-        << missing;
+    BoundEngineTest::SetUp();
     register_tessmark_world();
     object = engine.instantiate(TessmarkWorld::kClassName);
     ASSERT_NE(object, nullptr);
@@ -197,10 +192,8 @@ class MeshJobMethods : public ::testing::Test {
   void TearDown() override {
     engine.free_object(object);
     unregister_tessmark_world();
-    EXPECT_EQ(engine.faults, std::vector<std::string>{});
     EXPECT_EQ(engine.errors, std::vector<std::string>{});
-    EXPECT_EQ(host::live_bodies(), bodies_before_);
-    EXPECT_EQ(host::live_names(), names_before_);
+    BoundEngineTest::TearDown();
   }
 
   Value call(const std::string& method, const std::vector<Value>& args = {}) {
@@ -218,12 +211,8 @@ class MeshJobMethods : public ::testing::Test {
     return ids;
   }
 
-  host::EngineHost engine;
   host::Object* object = nullptr;
   TessmarkWorld* self = nullptr;
-
- private:
-  long bodies_before_ = 0, names_before_ = 0;
 };
 
 // Starts share the last snapshot unless the world may have changed since:
