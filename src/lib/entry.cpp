@@ -32,7 +32,7 @@ struct TessmarkCoreExtension {
     if (level != abi::kInitScene) return;
     try {
       // No mesh job worker may outlive the library's code.
-      shared_mesh_job_pool().stop();
+      stop_shared_mesh_job_pool();
       unregister_tessmark_world();
     } catch (const std::exception& failure) {
       godot::report_error("TessmarkCoreExtension", failure.what());

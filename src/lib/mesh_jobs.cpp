@@ -177,9 +177,29 @@ void MeshJobPool::stop() {
   spares.swap(spare_results_);
 }
 
+namespace {
+
+// The shared pool while it exists. Trivially destructible, so it can still
+// be read while the process runs its static destructors: a host that
+// unloads the library from its own exit handlers stops a pool that is
+// already gone.
+constinit MeshJobPool* live_shared_pool = nullptr;
+
+struct SharedPool {
+  MeshJobPool pool{MeshJobPool::default_size()};
+  SharedPool() { live_shared_pool = &pool; }
+  ~SharedPool() { live_shared_pool = nullptr; }  // the pool stops right after
+};
+
+}  // namespace
+
 MeshJobPool& shared_mesh_job_pool() {
-  static MeshJobPool pool(MeshJobPool::default_size());
-  return pool;
+  static SharedPool shared;
+  return shared.pool;
+}
+
+void stop_shared_mesh_job_pool() {
+  if (live_shared_pool != nullptr) live_shared_pool->stop();
 }
 
 }  // namespace tessmark

@@ -132,5 +132,7 @@ class MeshJobPool {
 // The pool every world object queues its jobs on. Stopped when the library
 // is deinitialized, so that no worker runs the library's code after unload.
 MeshJobPool& shared_mesh_job_pool();
+// Stops the shared pool if it exists; safe at any point of process exit.
+void stop_shared_mesh_job_pool();
 
 }  // namespace tessmark

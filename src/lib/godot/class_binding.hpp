@@ -4,7 +4,6 @@
 // the instance through free_instance when the object goes. Class names
 // itself in Class::kClassName and its parent in Class::kParentClassName.
 
-#include <memory>
 #include <exception>
 
 #include "godot/engine.hpp"
@@ -16,7 +15,8 @@ template <typename Class>
 class ClassBinding {
  public:
   static void register_class() {
-    names_ = std::make_unique<Names>();
+    delete names_;
+    names_ = new Names();
     abi::ClassCreationInfo5 info{};
     info.is_exposed = 1;
     info.create_instance_func = &create_instance;
@@ -27,9 +27,10 @@ class ClassBinding {
   }
 
   static void unregister_class() {
-    if (!names_) return;
+    if (names_ == nullptr) return;
     engine.api.classdb_unregister_extension_class(engine.library, names_->self.raw());
-    names_.reset();
+    delete names_;
+    names_ = nullptr;
   }
 
  private:
@@ -64,7 +65,10 @@ class ClassBinding {
     return nullptr;
   }
 
-  static inline std::unique_ptr<Names> names_;
+  // A plain pointer, not an owning static: the engine may unregister the
+  // class from its own exit handlers, after the library's static objects
+  // have been destroyed.
+  static inline Names* names_ = nullptr;
 };
 
 }  // namespace tessmark::godot
