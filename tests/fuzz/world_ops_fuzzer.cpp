@@ -244,15 +244,20 @@ void tool_op(Harness& h, FuzzInput& in, bool pickaxe) {
   if (!r.hit) check(!r.changed && !r.place, "no hit, no change");
 }
 
+// Chains longer than this would overflow the stack in the plain version,
+// which sets off each explosive by recursion.
+constexpr long kDeepestPlainChain = 2'000;
+
 void detonation_op(Harness& h, FuzzInput& in) {
   const std::int32_t x = in.coordinate(), y = in.coordinate(), z = in.coordinate();
   const std::int32_t radius = in.any_int();
   const auto explosives = std::count(h.world.blocks.begin(), h.world.blocks.end(), id(Block::Explosive));
   // The plain version rescans the ball for every explosive in the chain and
-  // recurses once per explosive; compare only where that stays small.
+  // recurses once per explosive; compare only where that stays small, in
+  // time and in stack depth (a grid of explosives chains them all).
   const long long r = std::clamp<long long>(radius, 0, 62);
   const long long ball = std::min<long long>((2 * r + 1) * (2 * r + 1) * (2 * r + 1), 62LL * 62 * 62);
-  const bool compare = explosives * ball <= 4'000'000;
+  const bool compare = explosives * ball <= 4'000'000 && explosives <= kDeepestPlainChain;
   World plain = compare ? h.world : World{};
   const std::vector<Cell> got = detonate_at_cells(h.world, x, y, z, radius);
   if (compare) {
