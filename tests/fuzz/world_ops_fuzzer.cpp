@@ -44,6 +44,22 @@ void check(bool ok, const char* what) {
 
 using Flags = std::array<std::uint8_t, kRegionCount>;
 
+// The number of cells holding `block`, eight cells per step: the whole-grid
+// counts run after many operations, and a byte-wise count under
+// AddressSanitizer cost a tenth of the fuzzer's time.
+std::size_t count_cells(const std::vector<BlockId>& blocks, BlockId block) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 8 <= blocks.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, blocks.data() + i, 8);
+    const std::uint64_t x = w ^ (kOnes * block);  // zero bytes where the cell is `block`
+    const std::uint64_t nonzero = ((x & kLow7) + kLow7) | x;
+    n += 8 - static_cast<std::size_t>(std::popcount(nonzero & ~kLow7));
+  }
+  return n;
+}
+
 // Marks the region of a cell, if the cell lies in the grid.
 void mark(Flags& flags, int x, int y, int z) {
   if (in_grid(x, y, z)) flags[static_cast<std::size_t>(region_of(x, y, z))] = 1;
@@ -143,8 +159,7 @@ struct Harness {
 
   // After a bulk operation the counter is restated from the whole grid.
   void recount() {
-    lava_cells = static_cast<std::uint64_t>(
-        std::count(world.blocks.begin(), world.blocks.end(), id(Block::Lava)));
+    lava_cells = count_cells(world.blocks, id(Block::Lava));
   }
 };
 
@@ -251,7 +266,7 @@ constexpr long kDeepestPlainChain = 2'000;
 void detonation_op(Harness& h, FuzzInput& in) {
   const std::int32_t x = in.coordinate(), y = in.coordinate(), z = in.coordinate();
   const std::int32_t radius = in.any_int();
-  const auto explosives = std::count(h.world.blocks.begin(), h.world.blocks.end(), id(Block::Explosive));
+  const auto explosives = static_cast<long long>(count_cells(h.world.blocks, id(Block::Explosive)));
   // The plain version rescans the ball for every explosive in the chain and
   // recurses once per explosive; compare only where that stays small, in
   // time and in stack depth (a grid of explosives chains them all).
