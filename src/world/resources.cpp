@@ -63,16 +63,14 @@ float squared_distance(Point a, Point b) {
 // its positions, not their product.
 class AvoidZones {
  public:
-  // The lists live in `storage`, which keeps its memory from search to search.
+  // The lists live in `storage`, which keeps its memory from search to
+  // search and only grows, so that no search pays for clearing it.
   struct Storage {
     std::vector<Point> near, boxed;
-    std::vector<std::uint32_t> box_of_position, box_start, fill;
+    std::vector<std::uint32_t> box_of_position, box_start;
   };
 
-  AvoidZones(std::span<const Point> positions, float radius, Storage& storage)
-      : near_(storage.near), boxed_(storage.boxed), box_start_(storage.box_start) {
-    near_.clear();
-    box_start_.clear();
+  AvoidZones(std::span<const Point> positions, float radius, Storage& storage) {
     const float r = radius > 0.0f ? radius : 0.0f;  // NaN counts as 0
     radius_squared_ = r * r;
     if (!(radius_squared_ > 0.0f)) return;  // nothing is strictly inside radius 0
@@ -85,27 +83,20 @@ class AvoidZones {
     const auto reach_squared = static_cast<float>(reach_to_box * reach_to_box);
     // Written without branches: whether a position is kept is as random as
     // the list, and a mispredicted branch per position costs more than the test.
-    near_.resize(positions.size());
+    Point* const out = at_least(storage.near, positions.size());
     std::size_t kept = 0;
-    // The last position kept, as bits; a NaN position is never kept, so the
-    // NaN it starts as never matches.
-    std::array<std::uint32_t, 3> last{0x7FC00000u, 0x7FC00000u, 0x7FC00000u};
-    for (const Point& a : positions) {
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      const Point a = positions[i];
       const float gx = gap_to_grid(a.x), gy = gap_to_grid(a.y), gz = gap_to_grid(a.z);
-      const std::array<std::uint32_t, 3> bits{std::bit_cast<std::uint32_t>(a.x),
-                                              std::bit_cast<std::uint32_t>(a.y),
-                                              std::bit_cast<std::uint32_t>(a.z)};
-      const std::uint32_t in_reach = gx * gx + gy * gy + gz * gz <= reach_squared ? 1u : 0u;  // NaN fails
-      // Units standing together often share one position: one test serves them all.
-      const std::uint32_t repeated =
-          ((bits[0] ^ last[0]) | (bits[1] ^ last[1]) | (bits[2] ^ last[2])) == 0 ? 1u : 0u;
-      const std::uint32_t keep = in_reach & (repeated ^ 1u);
-      near_[kept] = a;
-      kept += keep;
-      const std::uint32_t take = 0u - keep;
-      for (std::size_t i = 0; i < 3; ++i) last[i] = (bits[i] & take) | (last[i] & ~take);
+      const bool in_reach = gx * gx + gy * gy + gz * gz <= reach_squared;  // NaN fails
+      // Units standing together often share one position: a run of equal
+      // positions keeps only its first, since the rest are kept exactly
+      // when it is. Comparing bits, so -0 and 0 count as different.
+      const bool repeated = i > 0 && same_bits(a, positions[i - 1]);
+      out[kept] = a;
+      kept += (in_reach & !repeated) ? 1 : 0;
     }
-    near_.resize(kept);
+    near_ = std::span<const Point>(out, kept);
     if (near_.size() > kPlainListLength && r < kLargestBoxedRadius) {
       sort_into_boxes(r, reach_to_box, storage);
     }
@@ -132,7 +123,7 @@ class AvoidZones {
           // Boxes along x are stored one after another: one run of positions.
           const std::uint32_t first = box_start_[static_cast<std::size_t>(row + lo[0])];
           const std::uint32_t last = box_start_[static_cast<std::size_t>(row + hi[0] + 1)];
-          if (any_within(std::span(boxed_).subspan(first, last - first), p)) return true;
+          if (any_within(boxed_.subspan(first, last - first), p)) return true;
           continue;
         }
         for (int x = lo[0]; x <= hi[0]; ++x) {
@@ -151,6 +142,12 @@ class AvoidZones {
   // At most this many boxes along an axis.
   static constexpr double kMostBoxes = 40.0;
 
+  static bool same_bits(Point a, Point b) {
+    return ((std::bit_cast<std::uint32_t>(a.x) ^ std::bit_cast<std::uint32_t>(b.x)) |
+            (std::bit_cast<std::uint32_t>(a.y) ^ std::bit_cast<std::uint32_t>(b.y)) |
+            (std::bit_cast<std::uint32_t>(a.z) ^ std::bit_cast<std::uint32_t>(b.z))) == 0;
+  }
+
   static float gap_to_grid(float v) {
     return std::max(std::max(0.0f, -v), v - static_cast<float>(kGridSize));
   }
@@ -158,7 +155,7 @@ class AvoidZones {
   std::span<const Point> box(int index) const {
     const std::uint32_t first = box_start_[static_cast<std::size_t>(index)];
     const std::uint32_t last = box_start_[static_cast<std::size_t>(index) + 1];
-    return std::span(boxed_).subspan(first, last - first);
+    return boxed_.subspan(first, last - first);
   }
 
   bool any_within(std::span<const Point> list, Point p) const {
@@ -176,12 +173,21 @@ class AvoidZones {
     return static_cast<int>(std::min(std::max(b, 0.0f), last_box_[a]));
   }
 
+  template <typename T>
+  static T* at_least(std::vector<T>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+  }
+
   // A counting sort of the positions into boxes that cover every position
   // that can reach the grid, x fastest. The boxes are at least one radius
-  // wide, so that a test looks at most three boxes along each axis.
+  // wide, so that a test looks at most three boxes along each axis, and
+  // there are not many more boxes than positions, since every box costs
+  // its share of the sort.
   void sort_into_boxes(float r, double reach_to_box, Storage& storage) {
     const double low = -reach_to_box, span = kGridSize + 2.0 * reach_to_box;
-    const double per_box = 1.0 / std::max(static_cast<double>(r), span / kMostBoxes);
+    const double most_boxes = std::clamp(std::cbrt(static_cast<double>(near_.size()) / 2.0), 1.0, kMostBoxes);
+    const double per_box = 1.0 / std::max(static_cast<double>(r), span / most_boxes);
     per_box_ = static_cast<float>(per_box);
     const int boxes = static_cast<int>(span * per_box) + 1;
     for (std::size_t a = 0; a < 3; ++a) {
@@ -194,21 +200,24 @@ class AvoidZones {
     // test and of the box arithmetic.
     reach_ = r * 1.0001f + 0.01f;
 
+    // Count into each box's entry, sum up to where each box ends, then
+    // place the positions from the back, each box's end moving to its start.
+    const std::size_t n = near_.size();
     const auto box_count = static_cast<std::size_t>(boxes * boxes * boxes);
-    box_start_.assign(box_count + 1, 0);
-    auto& box_of_position = storage.box_of_position;
-    box_of_position.resize(near_.size());
-    for (std::size_t i = 0; i < near_.size(); ++i) {
-      const Point& p = near_[i];
-      const auto index = static_cast<std::uint32_t>(box_index(p));
+    std::uint32_t* const start = at_least(storage.box_start, box_count + 1);
+    std::fill_n(start, box_count, 0u);
+    start[box_count] = static_cast<std::uint32_t>(n);
+    std::uint32_t* const box_of_position = at_least(storage.box_of_position, n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto index = static_cast<std::uint32_t>(box_index(near_[i]));
       box_of_position[i] = index;
-      ++box_start_[index + 1];
+      ++start[index];
     }
-    for (std::size_t b = 0; b < box_count; ++b) box_start_[b + 1] += box_start_[b];
-    auto& fill = storage.fill;
-    fill.assign(box_start_.begin(), box_start_.end() - 1);
-    boxed_.resize(near_.size());
-    for (std::size_t i = 0; i < near_.size(); ++i) boxed_[fill[box_of_position[i]]++] = near_[i];
+    for (std::size_t b = 1; b < box_count; ++b) start[b] += start[b - 1];
+    Point* const boxed = at_least(storage.boxed, n);
+    for (std::size_t i = n; i-- > 0;) boxed[--start[box_of_position[i]]] = near_[i];
+    box_start_ = std::span<const std::uint32_t>(start, box_count + 1);
+    boxed_ = std::span<const Point>(boxed, n);
   }
 
   int box_index(Point p) const {
@@ -216,12 +225,12 @@ class AvoidZones {
   }
 
   float radius_squared_ = 0.0f;
-  std::vector<Point>& near_;
+  std::span<const Point> near_;
   // The boxes, when the list is long: the positions grouped by box, and
   // where each box's group starts (one more entry than there are boxes;
   // empty when the list is tested position by position).
-  std::vector<Point>& boxed_;
-  std::vector<std::uint32_t>& box_start_;
+  std::span<const Point> boxed_;
+  std::span<const std::uint32_t> box_start_;
   std::array<float, 3> low_{};
   std::array<int, 3> boxes_{};
   std::array<float, 3> last_box_{};
@@ -309,6 +318,25 @@ struct ScoredTarget {
   AccessibleResourceTarget target;
 };
 
+// The order of the results: lower score first; resource cells are unique,
+// so this order is fully determined.
+bool ranks_before(const ScoredTarget& a, const ScoredTarget& b) {
+  if (a.score_key != b.score_key) return a.score_key < b.score_key;
+  return cell_less(a.target.resource_position, b.target.resource_position);
+}
+
+// One way in to a resource as the blocks allow it, before the avoid zones
+// are asked: testing a point against them costs more than the rest of the
+// scan, so they are asked last, and only for a resource that can still make
+// the result.
+struct Approach {
+  ScoredTarget scored;
+  // Walking in along (dx, dz), the columns from `outermost` down to
+  // `innermost` steps out are crossed (none when coming from below).
+  int dx = 0, dz = 0;
+  int outermost = -1, innermost = 0;
+};
+
 class ResourceScan {
  public:
   ResourceScan(const World& world, const AirMasks& air, Point origin, const AvoidZones& avoid,
@@ -319,23 +347,49 @@ class ResourceScan {
         avoid_(avoid),
         max_vertical_delta_(max_vertical_delta > 0.0f ? max_vertical_delta : 0.0f) {}
 
-  // The best target of the resource at (x, y, z), if a bot can get at it.
-  std::optional<ScoredTarget> best_target(int x, int y, int z, ResourceKind kind) const {
-    std::optional<ScoredTarget> best;
-    if (avoid_.avoids(cell_centre(x, y, z))) return best;
+  // The best target of the resource at (x, y, z), if a bot can get at it
+  // and it ranks before `bound` (when there is one).
+  std::optional<ScoredTarget> best_target(int x, int y, int z, ResourceKind kind,
+                                          const ScoredTarget* bound) const {
+    std::array<Approach, 5> ways;
+    std::size_t count = 0;
     constexpr int dxs[4] = {-1, 1, 0, 0};
     constexpr int dzs[4] = {0, 0, -1, 1};
-    for (int d = 0; d < 4; ++d) offer(best, side_approach(x, y, z, dxs[d], dzs[d], kind));
-    offer(best, approach_from_below(x, y, z, kind));
-    return best;
+    for (int d = 0; d < 4; ++d) {
+      if (auto a = side_approach(x, y, z, dxs[d], dzs[d], kind)) ways[count++] = *a;
+    }
+    if (auto a = approach_from_below(x, y, z, kind)) ways[count++] = *a;
+    // The best is the first way in this order that the avoid zones leave
+    // open: lower score, then the smaller work cell, then the earlier way.
+    const auto earlier = [](const Approach& a, const Approach& b) {
+      if (a.scored.score_key != b.scored.score_key) return a.scored.score_key < b.scored.score_key;
+      return cell_less(a.scored.target.work_position, b.scored.target.work_position);
+    };
+    for (std::size_t i = 1; i < count; ++i) {  // a stable insertion sort of at most five
+      for (std::size_t j = i; j > 0 && earlier(ways[j], ways[j - 1]); --j) std::swap(ways[j], ways[j - 1]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const Approach& a = ways[i];
+      // The rest rank no better than this one.
+      if (bound && !ranks_before(a.scored, *bound)) return std::nullopt;
+      if (i == 0 && avoid_.avoids(cell_centre(x, y, z))) return std::nullopt;
+      if (clear_of_avoid_zones(x, y, z, a)) return a.scored;
+    }
+    return std::nullopt;
   }
 
  private:
   bool is_air(int x, int y, int z) const { return is_empty(world_.at(x, y, z)); }
   bool is_floor(int x, int y, int z) const { return is_approach_floor(world_.at(x, y, z)); }
 
-  bool usable_approach(Point a) const {
-    return std::fabs(a.y - origin_.y) <= max_vertical_delta_ && !avoid_.avoids(a);
+  bool within_height(Point a) const { return std::fabs(a.y - origin_.y) <= max_vertical_delta_; }
+
+  // Column 0 is the resource's own, whose centre is tested on its own.
+  bool clear_of_avoid_zones(int x, int y, int z, const Approach& a) const {
+    for (int t = a.outermost; t >= a.innermost; --t) {
+      if (t != 0 && avoid_.avoids(cell_centre(x + t * a.dx, y, z + t * a.dz))) return false;
+    }
+    return !avoid_.avoids(a.scored.target.approach_position);
   }
 
   float distance_from_origin(Point a) const { return std::sqrt(squared_distance(a, origin_)); }
@@ -367,65 +421,52 @@ class ResourceScan {
 
   // A standing place up to eight columns out in direction (dx, dz), and the
   // first block in the way back to the resource.
-  std::optional<ScoredTarget> side_approach(int x, int y, int z, int dx, int dz,
-                                            ResourceKind kind) const {
+  std::optional<Approach> side_approach(int x, int y, int z, int dx, int dz, ResourceKind kind) const {
     const int steps = steps_to_spot(x, y, z, dx, dz);
     if (steps == 0) return std::nullopt;
 
     // Walk back in: every column needs a floor, and the first solid cell at
     // body height is where the digging starts.
     std::optional<Cell> work;
-    for (int t = steps - 1; t >= 0 && !work; --t) {
+    int t = steps - 1;
+    for (; t >= 0; --t) {
       const int tx = x + t * dx, tz = z + t * dz;
-      // Column 0 is the resource's own, whose centre is known to be clear.
-      if ((t != 0 && avoid_.avoids(cell_centre(tx, y, tz))) || !is_floor(tx, y - 1, tz)) {
-        return std::nullopt;
-      }
+      if (!is_floor(tx, y - 1, tz)) return std::nullopt;
       if (!is_air(tx, y, tz)) {
         work = Cell{tx, y, tz};
       } else if (!is_air(tx, y + 1, tz)) {
         work = Cell{tx, y + 1, tz};
       }
+      if (work) break;
     }
     if (!work || !is_minable_work_cell(world_.at(cell_index(*work)))) return std::nullopt;
 
     const Point approach{static_cast<float>(x + steps * dx) + 0.5f, static_cast<float>(y) + 0.95f,
                          static_cast<float>(z + steps * dz) + 0.5f};
-    if (!usable_approach(approach)) return std::nullopt;
+    if (!within_height(approach)) return std::nullopt;
     const float distance = distance_from_origin(approach);
     const float dig = static_cast<float>(steps - 1) * kDigStepCost;
     const float score = (dig * dig + distance * distance) / kind.score_divisor;
-    return scored(x, y, z, *work, approach, distance, score, kind);
+    return Approach{scored(x, y, z, *work, approach, distance, score, kind), dx, dz, steps - 1, t};
   }
 
   // Standing in a two-cell pocket right under the resource.
-  std::optional<ScoredTarget> approach_from_below(int x, int y, int z, ResourceKind kind) const {
+  std::optional<Approach> approach_from_below(int x, int y, int z, ResourceKind kind) const {
     if (y < 4 || !is_air(x, y - 1, z) || !is_air(x, y - 2, z) || !is_floor(x, y - 3, z)) {
       return std::nullopt;
     }
     const Point approach{static_cast<float>(x) + 0.5f, static_cast<float>(y) - 1.05f,
                          static_cast<float>(z) + 0.5f};
-    if (!usable_approach(approach)) return std::nullopt;
+    if (!within_height(approach)) return std::nullopt;
     const float distance = distance_from_origin(approach);
     const float score = (distance * distance) / kind.score_divisor;
-    return scored(x, y, z, Cell{x, y, z}, approach, distance, score, kind);
+    return Approach{scored(x, y, z, Cell{x, y, z}, approach, distance, score, kind)};
   }
 
   ScoredTarget scored(int x, int y, int z, Cell work, Point approach, float distance, float score,
                       ResourceKind kind) const {
     return {total_order_key(score),
             {Cell{x, y, z}, work, approach, world_.at(x, y, z), kind.cash_value, distance}};
-  }
-
-  // Lower score wins; on a tie the smaller work cell; on a full tie the
-  // earlier candidate stays.
-  static void offer(std::optional<ScoredTarget>& best, std::optional<ScoredTarget> candidate) {
-    if (!candidate) return;
-    if (!best || candidate->score_key < best->score_key ||
-        (candidate->score_key == best->score_key &&
-         cell_less(candidate->target.work_position, best->target.work_position))) {
-      best = candidate;
-    }
   }
 
   const World& world_;
@@ -476,7 +517,8 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
   const ResourceScan scan(world, air, origin, avoid, max_vertical_delta);
 
   // The scan visits every resource exactly once, so the best target of each
-  // is settled before the next resource is looked at.
+  // is settled before the next resource is looked at. When one target is
+  // wanted, only a resource that ranks before the best so far is kept.
   thread_local std::vector<ScoredTarget> found;  // keeps its capacity from call to call
   found.clear();
   for (const int start : rows) {
@@ -484,20 +526,16 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
     const BlockId* row = world.blocks.data() + start;
     for (int x = 1; x <= kGridSize - 2; ++x) {
       if (!wanted[row[x]]) continue;
-      if (auto best = scan.best_target(x, at.y, at.z, *resource_kind(row[x], search_ore))) {
+      const ScoredTarget* bound = limit == 1 && !found.empty() ? &found.back() : nullptr;
+      if (auto best = scan.best_target(x, at.y, at.z, *resource_kind(row[x], search_ore), bound)) {
         found.push_back(*best);
       }
     }
   }
 
-  // Resource cells are unique, so this order is fully determined.
-  const auto better = [](const ScoredTarget& a, const ScoredTarget& b) {
-    if (a.score_key != b.score_key) return a.score_key < b.score_key;
-    return cell_less(a.target.resource_position, b.target.resource_position);
-  };
   const std::size_t kept = std::min(limit, found.size());
   std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(),
-                    better);
+                    ranks_before);
   std::vector<AccessibleResourceTarget> targets;
   targets.reserve(kept);
   for (std::size_t i = 0; i < kept; ++i) targets.push_back(found[i].target);

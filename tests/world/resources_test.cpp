@@ -463,7 +463,7 @@ TEST(Resources, AgreesWithThePlainSearchOnGeneratedWorlds) {
       search.radius = i % 3 == 0 ? 0.0f : 2.5f * i;
       search.max_vertical_delta = i == 5 ? 1000.0f : 4.0f * i;
       search.ore = i % 2 == 0;
-      search.limit = i == 4 ? 7 : std::numeric_limits<std::size_t>::max();
+      search.limit = i == 4 ? 7 : i >= 2 && i % 2 == 0 ? 1 : std::numeric_limits<std::size_t>::max();
       const Targets expected = plain_find(world, search.origin, search.avoid, search.radius,
                                           search.max_vertical_delta, search.ore, search.limit);
       EXPECT_EQ(search.run(world), expected) << g.seed << ' ' << i;
@@ -520,9 +520,14 @@ TEST(Resources, LongAvoidListsAgreeWithThePlainSearch) {
         default: search.avoid.push_back({coord(rng), coord(rng), coord(rng)});
       }
     }
-    const Targets expected = plain_find(world, search.origin, search.avoid, search.radius,
-                                        search.max_vertical_delta, search.ore, search.limit);
-    EXPECT_EQ(search.run(world), expected) << round;
+    // Unlimited, and one target (a search that can skip a resource once it
+    // cannot beat the best so far).
+    for (const std::size_t limit : {std::numeric_limits<std::size_t>::max(), std::size_t{1}}) {
+      search.limit = limit;
+      const Targets expected = plain_find(world, search.origin, search.avoid, search.radius,
+                                          search.max_vertical_delta, search.ore, search.limit);
+      EXPECT_EQ(search.run(world), expected) << round << ' ' << limit;
+    }
   }
 }
 
