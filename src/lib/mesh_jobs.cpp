@@ -18,9 +18,10 @@ std::optional<RegionMeshJobResult> MeshJobQueue::pop() {
   return oldest;
 }
 
-// The memory of the last snapshot let go, kept for the next copy: a start
-// after a change then copies into memory in use rather than into fresh
-// pages. Handed back by whichever thread lets a snapshot go last.
+// The last snapshot let go, kept for the next copy: a start after a change
+// then brings it up to date, writing only the cells that changed since,
+// rather than copying the whole grid into fresh pages. Handed back by
+// whichever thread lets a snapshot go last.
 class WorldSnapshots::SpareWorld {
  public:
   std::unique_ptr<World> take() {
@@ -45,7 +46,7 @@ WorldSnapshot WorldSnapshots::of(const World& world, std::uint64_t world_version
   }
   std::unique_ptr<World> copy = spare_->take();
   if (copy) {
-    *copy = world;
+    copy->catch_up_with(world);
   } else {
     copy = std::make_unique<World>(world);
   }

@@ -12,6 +12,7 @@ void World::write_cell(int x, int y, int z, BlockId value) {
   const BlockId old = cell;
   if (old == value) return;
   cell = value;
+  ++region_writes[static_cast<std::size_t>(region_of(x, y, z))];
   if (is_lava(value)) {
     ++lava_count;
   } else if (is_lava(old) && lava_count > 0) {
@@ -69,6 +70,7 @@ bool World::load_blocks(std::span<const BlockId> data) {
   }
   lava_count = static_cast<std::uint64_t>(std::count(data.begin(), data.end(), id(Block::Lava)));
   std::memcpy(blocks.data(), incoming, static_cast<std::size_t>(kCellCount));
+  count_a_write_everywhere();
   return true;
 }
 
@@ -87,6 +89,33 @@ void World::reset_empty(BlockId fill) {
   std::fill(blocks.begin(), blocks.end(), fill);
   lava_count = is_lava(fill) ? static_cast<std::uint64_t>(kCellCount) : 0;
   dirty_regions.fill(1);
+  count_a_write_everywhere();
+}
+
+void World::count_a_write_everywhere() {
+  for (std::uint64_t& writes : region_writes) ++writes;
+}
+
+void World::catch_up_with(const World& later) {
+  for (int r = 0; r < kRegionCount; ++r) {
+    if (region_writes[static_cast<std::size_t>(r)] == later.region_writes[static_cast<std::size_t>(r)]) {
+      continue;
+    }
+    const Cell o = region_origin(r);
+    for (int z = o.z; z < o.z + kRegionSize; ++z) {
+      for (int y = o.y; y < o.y + kRegionSize; ++y) {
+        const auto row = static_cast<std::size_t>(cell_index(o.x, y, z));
+        std::memcpy(blocks.data() + row, later.blocks.data() + row, kRegionSize);
+      }
+    }
+  }
+  region_writes = later.region_writes;
+  dirty_regions = later.dirty_regions;
+  lava_count = later.lava_count;
+  tessmark_virus = later.tessmark_virus;
+  lava_ignites_fuel = later.lava_ignites_fuel;
+  plug_converts_lava = later.plug_converts_lava;
+  lava_spreads_on_lava = later.lava_spreads_on_lava;
 }
 
 std::vector<std::int32_t> World::take_dirty_regions() {

@@ -79,6 +79,10 @@ struct World {
   bool lava_ignites_fuel = true;
   bool plug_converts_lava = true;
   bool lava_spreads_on_lava = false;
+  // How many times each region's cells were written, a bulk operation
+  // counting once for every region: an earlier copy of the world is brought
+  // up to date by copying only the regions whose count moved on.
+  std::array<std::uint64_t, kRegionCount> region_writes{};
 
   BlockId at(int index) const { return blocks[static_cast<std::size_t>(index)]; }
   BlockId at(int x, int y, int z) const { return at(cell_index(x, y, z)); }
@@ -93,8 +97,13 @@ struct World {
   void reset_empty(BlockId fill);
   std::vector<std::int32_t> take_dirty_regions();
 
+  // Brings this world, an unchanged copy of `later` taken at some earlier
+  // point, up to date with it, copying only the regions written since.
+  void catch_up_with(const World& later);
+
  private:
   void mark_changed_cell(int index);
+  void count_a_write_everywhere();
 
   static constexpr std::array<std::uint8_t, kRegionCount> filled_dirty_flags() {
     std::array<std::uint8_t, kRegionCount> flags{};

@@ -93,6 +93,7 @@ struct Harness {
   World world;
   std::vector<BlockId> before = world.blocks;
   Flags flags_before = world.dirty_regions;
+  std::array<std::uint64_t, kRegionCount> writes_before = world.region_writes;
   std::uint64_t lava_cells = 0;
   std::vector<int> changed;  // cell indices changed by the last operation
 
@@ -108,6 +109,7 @@ struct Harness {
     world.lava_spreads_on_lava = (rules & 4) != 0;
     before.assign(world.blocks.begin(), world.blocks.end());
     flags_before = world.dirty_regions;
+    writes_before = world.region_writes;
     lava_cells = 0;
   }
 
@@ -127,6 +129,11 @@ struct Harness {
         std::memcpy(&b, before.data() + i, kWord);
         if (a == b) continue;
         add_required_regions(static_cast<int>(i), a ^ b, required);
+        // Earlier copies of the world catch up by the write counts.
+        const Cell c = cell_at_index(static_cast<int>(i));  // eight cells of one region's row
+        const auto region = static_cast<std::size_t>(region_of(c.x, c.y, c.z));
+        check(world.region_writes[region] != writes_before[region],
+              "a region whose cells changed counts a write");
         if (effect == Effect::kBulk) continue;
         for (std::size_t k = i; k < i + kWord; ++k) {
           const BlockId was = before[k], now = world.blocks[k];
@@ -139,6 +146,11 @@ struct Harness {
       before = world.blocks;
     }
     check(world.lava_count == lava_cells, "the lava counter equals the number of Lava cells");
+    if (effect == Effect::kBulk) {
+      for (std::size_t r = 0; r < kRegionCount; ++r)
+        check(world.region_writes[r] != writes_before[r], "a bulk operation counts a write everywhere");
+    }
+    writes_before = world.region_writes;
     if (effect == Effect::kNone) {
       check(!any_change, "a read-only operation changed no cell");
       check(world.dirty_regions == flags_before, "a read-only operation marked no region");

@@ -209,5 +209,42 @@ TEST(Grid, CellOfPointFloorsAndSaturates) {
   EXPECT_EQ(trunc_sat_usize(7.9f), 7u);
 }
 
+// A copy taken earlier and left alone catches up with the world by copying
+// the regions written since: after single writes on region faces and
+// corners, writes that change nothing, bulk loads and resets, and after
+// catching up several times in a row.
+TEST(Grid, AnEarlierCopyCatchesUpWithTheWorld) {
+  World world;
+  for (int i = 0; i < 500; ++i) world.set_block(1 + i % 62, 1 + (i * 7) % 62, 1 + (i * 13) % 62, 3);
+  World copy = world;
+  const auto expect_caught_up = [&](const char* after) {
+    copy.catch_up_with(world);
+    EXPECT_EQ(copy.blocks, world.blocks) << after;
+    EXPECT_EQ(copy.dirty_regions, world.dirty_regions) << after;
+    EXPECT_EQ(copy.lava_count, world.lava_count) << after;
+    EXPECT_EQ(copy.tessmark_virus, world.tessmark_virus) << after;
+    EXPECT_EQ(copy.region_writes, world.region_writes) << after;
+  };
+  world.set_block(15, 16, 31, id(Block::Lava));  // on three region faces
+  world.set_block(1, 1, 1, id(Block::Ore));
+  world.set_block(62, 62, 62, id(Block::Dirt));
+  world.tessmark_virus = true;
+  expect_caught_up("single writes");
+
+  const auto writes = world.region_writes;
+  world.set_block(1, 1, 1, id(Block::Ore));  // already ore
+  EXPECT_EQ(world.region_writes, writes) << "a write that changes nothing";
+  world.take_dirty_regions();
+  expect_caught_up("taking the dirty regions");
+
+  std::vector<BlockId> grid(kCellCount, id(Block::HardRock));
+  grid[static_cast<std::size_t>(cell_index(0, 0, 0))] = id(Block::Lava);
+  ASSERT_TRUE(world.load_blocks(grid));
+  expect_caught_up("a load");
+  world.reset_empty(id(Block::Air));
+  world.set_block(40, 40, 40, id(Block::PreciousLow));
+  expect_caught_up("a reset and a write");
+}
+
 }  // namespace
 }  // namespace tessmark
