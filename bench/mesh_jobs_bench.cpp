@@ -1,6 +1,7 @@
 // Background mesh jobs through the stand-in engine, on the generated world of
 // generate_cave_map(true, 12, 424242): what a start call costs the main
-// thread with and without a world change before it, the main thread's share
+// thread with and without a world change before it (with the worker asleep
+// or busy), the main thread's share
 // of 64 jobs against building the 64 region mesh pairs at once, and how soon
 // 64 jobs are delivered against the model's own meshing time.
 
@@ -145,6 +146,27 @@ void BM_StartJobAfterWorldChange(benchmark::State& state) {
   state.counters["median_us"] = median(calls) * 1e6;
 }
 BENCHMARK(BM_StartJobAfterWorldChange)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same while the worker is busy with jobs started before the change, as
+// in a frame that starts several jobs: the start then only brings a spare
+// snapshot up to date and queues the job, with no sleeping worker to wake.
+void BM_StartJobAfterWorldChangeWorkerBusy(benchmark::State& state) {
+  JobBench bench(state);
+  if (!bench.ready()) return;
+  constexpr int kBusy = 4;
+  std::vector<double> calls;
+  for (auto _ : state) {
+    for (int r = 0; r < kBusy; ++r) bench.start(r, 1);
+    bench.edit();
+    const Clock::time_point t = Clock::now();
+    benchmark::DoNotOptimize(bench.start(static_cast<std::int64_t>(calls.size() % kJobs), 1));
+    calls.push_back(seconds_since(t));
+    state.SetIterationTime(calls.back());
+    bench.take(kBusy + 1);
+  }
+  state.counters["median_us"] = median(calls) * 1e6;
+}
+BENCHMARK(BM_StartJobAfterWorldChangeWorkerBusy)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // What a snapshot costs at least: one copy of the model's world.
 void BM_WorldCopy(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "mesh_jobs.hpp"
 
+#include <array>
 #include <system_error>
 #include <utility>
 
@@ -18,33 +19,38 @@ std::optional<RegionMeshJobResult> MeshJobQueue::pop() {
   return oldest;
 }
 
-// The last snapshot let go, kept for the next copy: a start after a change
-// then brings it up to date, writing only the cells that changed since,
-// rather than copying the whole grid into fresh pages. Handed back by
-// whichever thread lets a snapshot go last.
-class WorldSnapshots::SpareWorld {
+// The last snapshots let go, kept for the next copies: a start after a
+// change then brings one up to date, copying only the regions written since,
+// rather than copying the whole grid into fresh pages. Two are kept, so that
+// a start while a job still holds the latest snapshot finds one too. Handed
+// back by whichever thread lets a snapshot go last.
+class WorldSnapshots::SpareWorlds {
  public:
+  // The one let go last, most likely the closest to the world now.
   std::unique_ptr<World> take() {
     const std::lock_guard lock(mutex_);
-    return std::move(world_);
+    if (count_ == 0) return nullptr;
+    return std::move(worlds_[--count_]);
   }
+  // Keeps the world, or frees it when two are kept already.
   void give_back(std::unique_ptr<World>&& world) noexcept {
     const std::lock_guard lock(mutex_);
-    if (!world_) world_ = std::move(world);
+    if (count_ < worlds_.size()) worlds_[count_++] = std::move(world);
   }
 
  private:
   std::mutex mutex_;
-  std::unique_ptr<World> world_;
+  std::array<std::unique_ptr<World>, 2> worlds_;
+  std::size_t count_ = 0;
 };
 
-WorldSnapshots::WorldSnapshots() : spare_(std::make_shared<SpareWorld>()) {}
+WorldSnapshots::WorldSnapshots() : spares_(std::make_shared<SpareWorlds>()) {}
 
 WorldSnapshot WorldSnapshots::of(const World& world, std::uint64_t world_version) {
   if (world_version == latest_version_) {
     if (WorldSnapshot shared = latest_.lock()) return shared;
   }
-  std::unique_ptr<World> copy = spare_->take();
+  std::unique_ptr<World> copy = spares_->take();
   if (copy) {
     copy->catch_up_with(world);
   } else {
@@ -52,9 +58,9 @@ WorldSnapshot WorldSnapshots::of(const World& world, std::uint64_t world_version
   }
   // The last job to let go hands the memory back. Should making the handle
   // fail, the deleter runs at once.
-  WorldSnapshot snapshot(copy.release(), [spare = spare_](World* done) {
+  WorldSnapshot snapshot(copy.release(), [spares = spares_](World* done) {
     std::unique_ptr<World> memory(done);
-    spare->give_back(std::move(memory));
+    spares->give_back(std::move(memory));
   });
   latest_ = snapshot;
   latest_version_ = world_version;

@@ -61,13 +61,13 @@ class WorldSnapshots {
   std::uint64_t copies_made() const { return copies_made_; }
 
  private:
-  class SpareWorld;
+  class SpareWorlds;
 
   std::weak_ptr<const World> latest_;
   std::uint64_t latest_version_ = 0;
   std::uint64_t copies_made_ = 0;
   // Shared with the snapshots, which may outlive this object.
-  std::shared_ptr<SpareWorld> spare_;
+  std::shared_ptr<SpareWorlds> spares_;
 };
 
 struct RegionMeshJob {
