@@ -78,6 +78,29 @@ TEST(MeshJobSnapshots, OneCopyPerWorldStateWhileAnyJobHoldsIt) {
   EXPECT_EQ(snapshots.copies_made(), 3u);
 }
 
+// Snapshots let go are kept and brought up to date for later starts; each
+// must still equal the world of its start, cell for cell, whichever spare it
+// came from and however many regions changed since.
+TEST(MeshJobSnapshots, ReusedSnapshotsEqualTheWorldOfTheirStart) {
+  World world = busy_world();
+  WorldSnapshots snapshots;
+  std::vector<WorldSnapshot> held;
+  for (std::uint64_t version = 1; version <= 40; ++version) {
+    // One to a few cells, across region faces; now and then a whole reload.
+    for (std::uint64_t i = 0; i < version % 5; ++i) {
+      const int c = 1 + static_cast<int>((version * 37 + i * 11) % 62);
+      world.set_block(c, 63 - c, (c * 5) % 62 + 1, static_cast<BlockId>(version % 22));
+    }
+    if (version % 13 == 0) world.reset_empty(static_cast<BlockId>(version % 7));
+    held.push_back(snapshots.of(world, version));
+    ASSERT_EQ(held.back()->blocks, world.blocks) << version;
+    EXPECT_EQ(held.back()->lava_count, world.lava_count) << version;
+    // Let go of snapshots in varying order, so spares of several ages come back.
+    if (version % 3 != 0) held.erase(held.begin());
+    if (version % 4 == 0) held.clear();
+  }
+}
+
 // Results are taken while other jobs run and the world is edited between
 // starts: every job delivers once, with the meshes of the world at its start,
 // also when it builds into the arrays of results taken before.
