@@ -15,18 +15,15 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
+#include "plain_versions.hpp"
 #include "world/bot_paths.hpp"
 #include "world/catalogue.hpp"
 #include "world/detonation.hpp"
-#include "world/detonation_reference.hpp"
 #include "world/grid.hpp"
 #include "world/lava.hpp"
-#include "world/lava_reference.hpp"
 #include "world/meshing.hpp"
-#include "world/meshing_reference.hpp"
 #include "world/radar.hpp"
 #include "world/raycast.hpp"
-#include "world/raycast_reference.hpp"
 #include "world/resources.hpp"
 #include "world/tools.hpp"
 
@@ -244,7 +241,7 @@ void raycast_op(Harness& h, FuzzInput& in) {
   const std::optional<RaycastHit> got = raycast(h.world, origin, direction, reach);
   check_raycast_hit(h.world, got);
   if (literal_walk_ends(origin, direction, reach)) {
-    const std::optional<RaycastHit> want = testing::literal_walk(h.world, origin, direction, reach);
+    const std::optional<RaycastHit> want = plain::raycast(h.world, origin, direction, reach);
     check(got.has_value() == want.has_value(), "raycast finds what the plain walk finds");
     if (got) {
       check(got->cell == want->cell && got->previous == want->previous,
@@ -288,7 +285,7 @@ void detonation_op(Harness& h, FuzzInput& in) {
   World plain = compare ? h.world : World{};
   const std::vector<Cell> got = detonate_at_cells(h.world, x, y, z, radius);
   if (compare) {
-    const std::vector<Cell> want = testing::reference_detonation(plain, x, y, z, radius);
+    const std::vector<Cell> want = plain::detonation(plain, x, y, z, radius);
     check(got == want, "detonation clears the cells the plain version clears, in its order");
     check(h.world.blocks == plain.blocks && h.world.dirty_regions == plain.dirty_regions &&
               h.world.lava_count == plain.lava_count,
@@ -299,9 +296,16 @@ void detonation_op(Harness& h, FuzzInput& in) {
 }
 
 void lava_op(Harness& h) {
+  // The plain step visits Lava cells only: without one (the counter is
+  // checked to match the grid) it changes nothing, and so must the step.
+  if (h.world.lava_count == 0) {
+    do_lava_stuff(h.world);
+    h.settle(Effect::kNone);
+    return;
+  }
   World plain = h.world;
   do_lava_stuff(h.world);
-  testing::do_lava_stuff_by_visiting_every_cell(plain);
+  plain::lava_step(plain);
   check(h.world.blocks == plain.blocks && h.world.dirty_regions == plain.dirty_regions &&
             h.world.lava_count == plain.lava_count,
         "the lava step equals the plain step");
@@ -361,7 +365,7 @@ void mesh_op(Harness& h, FuzzInput& in, bool render) {
   const DebugMeshData mesh = render ? build_region_debug_mesh(h.world, region)
                                     : build_region_collision_mesh(h.world, region, team);
   check_mesh(mesh);
-  check(mesh == reference::region_mesh(h.world.blocks, region, render, team),
+  check(mesh == plain::region_mesh(h.world.blocks, region, render, team),
         "the region mesh equals the plain one");
   h.settle(Effect::kNone);
 }
