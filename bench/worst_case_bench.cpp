@@ -196,6 +196,14 @@ std::vector<Vec3> random_avoid(std::size_t n) {
   return out;
 }
 
+std::vector<Vec3> cluster_avoid(std::size_t n, Vec3 at, float spread) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> offset(-spread, spread);
+  std::vector<Vec3> out(n);
+  for (Vec3& p : out) p = {at.x + offset(rng), at.y + offset(rng), at.z + offset(rng)};
+  return out;
+}
+
 // Grids each method is tried on.
 constexpr Grid kAllGrids[] = {Grid::kGenerated, Grid::kExplosives, Grid::kLavaFilled,    Grid::kLadders,
                               Grid::kAirFilled,       Grid::kDirtFilled,       Grid::kChecker, Grid::kLavaChecker};
@@ -215,6 +223,10 @@ std::vector<Case> cases() {
   const Value avoid_random = Value::vector3s(random_avoid(100000));
   const Value avoid_spot = Value::vector3s(std::vector<Vec3>(100000, centre));
   const Value avoid_origin_spot = Value::vector3s(std::vector<Vec3>(100000, Vec3{1.5f, 1.5f, 1.5f}));
+  // 100 000 distinct positions packed around a cell corner next to the
+  // centre: every test point nearby lies just out of their radius, so a
+  // search that only sorts them into boxes would test them all, again and again.
+  const Value avoid_cluster = Value::vector3s(cluster_avoid(100000, Vec3{32.0f, 32.0f, 32.0f}, 0.04f));
   std::vector<Case> out;
   const auto add = [&](Case c) { out.push_back(std::move(c)); };
 
@@ -294,6 +306,7 @@ std::vector<Case> cases() {
       {"spot_at_centre_r1.5", avoid_spot, 1.5},
       {"spot_near_origin_r1.5", avoid_origin_spot, 1.5},
       {"spot_at_centre_r20", avoid_spot, 20.0},
+      {"cluster_at_corner_r0.8", avoid_cluster, 0.8},
       {"random_r0.3", avoid_random, 0.3},
       {"random_r1.5", avoid_random, 1.5},
       {"random_r40", avoid_random, 40.0},
