@@ -35,14 +35,11 @@ void expect_mesh_dictionary(const Value& mesh, std::size_t quads, const std::str
   }
 }
 
+// Every array bit for bit.
 void expect_same_mesh(const Value& actual, const Value& expected, const std::string& what) {
   ASSERT_EQ(actual.keys(), kMeshKeys) << what;
-  for (const char* key : {"vertices", "normals"})
-    EXPECT_EQ(actual.at(key).vec3_values(), expected.at(key).vec3_values()) << what << " " << key;
-  for (const char* key : {"texture_ids", "indices"})
-    EXPECT_EQ(actual.at(key).int32_values(), expected.at(key).int32_values()) << what << " " << key;
-  for (const char* key : {"uvs", "colors", "shade_colors"})
-    EXPECT_EQ(actual.at(key).size(), expected.at(key).size()) << what << " " << key;
+  for (const std::string& key : kMeshKeys)
+    EXPECT_EQ(actual.at(key).packed_bytes(), expected.at(key).packed_bytes()) << what << " " << key;
 }
 
 class MeshMethods : public HostTest, public ::testing::WithParamInterface<CallPath> {
@@ -154,6 +151,26 @@ TEST_P(MeshMethods, EditsBetweenTwoStartsShowOnlyInTheLaterJob) {
                      "collision of job " + std::to_string(id));
   }
   EXPECT_EQ(run("take_region_mesh_job_result").size(), 0u);
+}
+
+// Jobs write their meshes into the engine's arrays by a path of their own:
+// on a generated world, every region's job result equals the immediate
+// methods' dictionaries bit for bit, for a team with and without gates.
+TEST_P(MeshMethods, JobResultsOfAGeneratedWorldEqualTheImmediateMeshes) {
+  ASSERT_TRUE(run("generate_cave_map", {true, 12, 424242}).as_bool());
+  run("set_block", {30, 30, 30, 20});  // Team1Gate
+  std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> region_and_team;  // by job id
+  for (std::int64_t region = 0; region < 64; ++region) {
+    const std::int64_t team = region % 3;
+    region_and_team[run("start_region_mesh_job", {region, team}).as_int()] = {region, team};
+  }
+  for (std::size_t n = 0; n < region_and_team.size(); ++n) {
+    const Value result = next_job_result();
+    const auto [region, team] = region_and_team.at(result.at("job_id").as_int());
+    const std::string what = "region " + std::to_string(region);
+    expect_same_mesh(result.at("render"), run("build_region_debug_mesh", {region}), what);
+    expect_same_mesh(result.at("collision"), run("build_region_collision_mesh", {region, team}), what);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCallPaths, MeshMethods, ::testing::ValuesIn(kBothPaths),

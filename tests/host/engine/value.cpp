@@ -152,4 +152,12 @@ std::vector<std::int32_t> Value::int32_values() const {
 }
 std::vector<Vec3> Value::vec3_values() const { return elements<Vec3>(v_, kPackedVector3Array); }
 
+std::vector<std::uint8_t> Value::packed_bytes() const {
+  expect(is_packed(v_.type), "not a packed array");
+  const auto* body = static_cast<PackedBody*>(v_.data.body);
+  std::vector<std::uint8_t> out(body->bytes.size());
+  if (!out.empty()) std::memcpy(out.data(), body->bytes.data(), out.size());
+  return out;
+}
+
 }  // namespace tessmark::host

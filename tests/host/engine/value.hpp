@@ -59,6 +59,8 @@ class Value {
   std::vector<std::uint8_t> byte_values() const;
   std::vector<std::int32_t> int32_values() const;
   std::vector<Vec3> vec3_values() const;
+  // The bytes of any packed array's elements, to compare arrays exactly.
+  std::vector<std::uint8_t> packed_bytes() const;
 
   const Variant& raw() const { return v_; }
   Variant* raw_mut() { return &v_; }
