@@ -40,11 +40,23 @@ double thread_seconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double median(std::vector<double> samples) {
+// The sample below which `fraction` of the samples lie.
+double percentile(std::vector<double> samples, double fraction) {
   if (samples.empty()) return 0;
-  const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
-  std::nth_element(samples.begin(), middle, samples.end());
-  return *middle;
+  const auto at = samples.begin() + static_cast<std::ptrdiff_t>(fraction * static_cast<double>(samples.size() - 1));
+  std::nth_element(samples.begin(), at, samples.end());
+  return *at;
+}
+
+double median(const std::vector<double>& samples) { return percentile(samples, 0.5); }
+
+// Median and spread of per-call times, in microseconds: a start that wakes a
+// sleeping worker costs what the system takes to wake a thread, which varies
+// from call to call.
+void report_calls(benchmark::State& state, const std::vector<double>& calls) {
+  state.counters["median_us"] = median(calls) * 1e6;
+  state.counters["p10_us"] = percentile(calls, 0.1) * 1e6;
+  state.counters["p90_us"] = percentile(calls, 0.9) * 1e6;
 }
 
 // The workers the library's pool runs: hardware threads but one, at least one.
@@ -124,7 +136,7 @@ void BM_StartJobWorldUnchanged(benchmark::State& state) {
     state.SetIterationTime(batch / kJobs);
     bench.take(kJobs + 1);
   }
-  state.counters["median_us"] = median(calls) * 1e6;
+  report_calls(state, calls);
 }
 BENCHMARK(BM_StartJobWorldUnchanged)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -143,7 +155,7 @@ void BM_StartJobAfterWorldChange(benchmark::State& state) {
     state.SetIterationTime(calls.back());
     bench.take(1);
   }
-  state.counters["median_us"] = median(calls) * 1e6;
+  report_calls(state, calls);
 }
 BENCHMARK(BM_StartJobAfterWorldChange)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -164,7 +176,7 @@ void BM_StartJobAfterWorldChangeWorkerBusy(benchmark::State& state) {
     state.SetIterationTime(calls.back());
     bench.take(kBusy + 1);
   }
-  state.counters["median_us"] = median(calls) * 1e6;
+  report_calls(state, calls);
 }
 BENCHMARK(BM_StartJobAfterWorldChangeWorkerBusy)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
