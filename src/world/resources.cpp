@@ -316,6 +316,7 @@ AirMasks& air_masks() {
 struct ScoredTarget {
   std::int32_t score_key;
   AccessibleResourceTarget target;
+  float score;
 };
 
 // The order of the results: lower score first; resource cells are unique,
@@ -351,6 +352,7 @@ class ResourceScan {
   // and it ranks before `bound` (when there is one).
   std::optional<ScoredTarget> best_target(int x, int y, int z, ResourceKind kind,
                                           const ScoredTarget* bound) const {
+    if (bound && too_far_to_beat(x, y, z, kind, *bound)) return std::nullopt;
     std::array<Approach, 5> ways;
     std::size_t count = 0;
     constexpr int dxs[4] = {-1, 1, 0, 0};
@@ -381,6 +383,23 @@ class ResourceScan {
  private:
   bool is_air(int x, int y, int z) const { return is_empty(world_.at(x, y, z)); }
   bool is_floor(int x, int y, int z) const { return is_approach_floor(world_.at(x, y, z)); }
+
+  // Every way in to a resource stands within 8.1 cells of its centre, and
+  // a score is at least the squared distance from the origin over the
+  // divisor: a resource farther out than that allows cannot beat `bound`,
+  // and is passed over without looking at its ways in. Worked out in double
+  // precision with a margin far above the rounding of the scores; only for
+  // finite scores and positive divisors.
+  bool too_far_to_beat(int x, int y, int z, ResourceKind kind, const ScoredTarget& bound) const {
+    if (!std::isfinite(bound.score) || !(kind.score_divisor > 0.0f)) return false;
+    const double dx = x + 0.5 - static_cast<double>(origin_.x);
+    const double dy = y + 0.5 - static_cast<double>(origin_.y);
+    const double dz = z + 0.5 - static_cast<double>(origin_.z);
+    const double reach = std::sqrt(dx * dx + dy * dy + dz * dz) - 8.1;
+    if (!(reach > 0.0)) return false;  // NaN too
+    const double lowest = reach * reach / static_cast<double>(kind.score_divisor);
+    return lowest * (1.0 - 1e-4) > static_cast<double>(bound.score);
+  }
 
   bool within_height(Point a) const { return std::fabs(a.y - origin_.y) <= max_vertical_delta_; }
 
@@ -466,7 +485,8 @@ class ResourceScan {
   ScoredTarget scored(int x, int y, int z, Cell work, Point approach, float distance, float score,
                       ResourceKind kind) const {
     return {total_order_key(score),
-            {Cell{x, y, z}, work, approach, world_.at(x, y, z), kind.cash_value, distance}};
+            {Cell{x, y, z}, work, approach, world_.at(x, y, z), kind.cash_value, distance},
+            score};
   }
 
   const World& world_;
