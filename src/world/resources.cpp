@@ -148,8 +148,11 @@ class AvoidZones {
             (std::bit_cast<std::uint32_t>(a.z) ^ std::bit_cast<std::uint32_t>(b.z))) == 0;
   }
 
+  // How far v lies outside 0..64; NaN stays NaN, so a NaN position fails
+  // every distance test and is dropped.
   static float gap_to_grid(float v) {
-    return std::max(std::max(0.0f, -v), v - static_cast<float>(kGridSize));
+    constexpr float kHalf = static_cast<float>(kGridSize) / 2.0f;
+    return std::max(std::fabs(v - kHalf) - kHalf, 0.0f);  // std::max returns a NaN first argument
   }
 
   std::span<const Point> box(int index) const {
@@ -170,7 +173,7 @@ class AvoidZones {
   // within a range always lies in one of the range's boxes.
   int box_of(std::size_t a, float v) const {
     const float b = (v - low_[a]) * per_box_;
-    return static_cast<int>(std::min(std::max(b, 0.0f), last_box_[a]));
+    return b >= 0.0f ? static_cast<int>(std::min(b, last_box_[a])) : 0;  // NaN too
   }
 
   template <typename T>

@@ -511,6 +511,13 @@ TEST(Resources, LongAvoidListsAgreeWithThePlainSearch) {
         case 0: search.avoid.push_back(spot); break;
         case 1: search.avoid.push_back({spot.x + unit(rng), spot.y - unit(rng), spot.z}); break;
         case 2: search.avoid.push_back({coord(rng) * 40.0f, coord(rng), -coord(rng) * 100.0f}); break;
+        case 4: {
+          // Scripts pass whatever they hold: NaN and infinite coordinates
+          // avoid nothing, also among enough positions to be sorted into boxes.
+          const float odd[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf};
+          search.avoid.push_back({coord(rng), odd[rng() % 3], coord(rng)});
+          break;
+        }
         case 3: {
           // Exactly on a test point, or exactly one radius from one.
           const float x = std::floor(coord(rng)) + 0.5f, z = std::floor(coord(rng)) + 0.5f;
