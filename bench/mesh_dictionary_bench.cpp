@@ -11,7 +11,7 @@
 #include "engine/engine_host.hpp"
 #include "engine/interface_functions.hpp"
 #include "godot/engine.hpp"
-#include "tessmark_world.hpp"
+#include "mesh_dictionary.hpp"
 #include "world/meshing.hpp"
 
 namespace {
@@ -28,7 +28,7 @@ std::vector<DebugMeshData> meshes_of_generated_world(bool render) {
   return meshes;
 }
 
-void convert_all(benchmark::State& state, bool render) {
+void convert_all(benchmark::State& state, bool render, bool fresh) {
   tessmark::host::EngineHost engine;
   std::string missing;
   if (!tessmark::godot::bind_engine(&tessmark::host::get_proc_address, engine.library_token(),
@@ -37,18 +37,28 @@ void convert_all(benchmark::State& state, bool render) {
     return;
   }
   const std::vector<DebugMeshData> meshes = meshes_of_generated_world(render);
+  // Each dictionary is let go before the next, as a game does once it has
+  // handed the arrays to a mesh; `fresh` starts every mesh on new arrays.
+  tessmark::MeshDictionaryArrays kept;
   for (auto _ : state) {
     for (const DebugMeshData& mesh : meshes) {
-      const tessmark::godot::Dictionary dictionary = tessmark::TessmarkWorld::mesh_to_dictionary(mesh);
+      tessmark::MeshDictionaryArrays new_arrays;
+      tessmark::MeshDictionaryArrays& arrays = fresh ? new_arrays : kept;
+      const tessmark::godot::Dictionary dictionary = arrays.build(mesh);
       benchmark::DoNotOptimize(dictionary.raw());
     }
   }
 }
 
-void BM_MeshToDictionaryRenderAllRegions(benchmark::State& state) { convert_all(state, true); }
+void BM_MeshToDictionaryRenderAllRegions(benchmark::State& state) { convert_all(state, true, false); }
 BENCHMARK(BM_MeshToDictionaryRenderAllRegions)->Unit(benchmark::kMillisecond);
 
-void BM_MeshToDictionaryCollisionAllRegions(benchmark::State& state) { convert_all(state, false); }
+void BM_MeshToDictionaryCollisionAllRegions(benchmark::State& state) { convert_all(state, false, false); }
 BENCHMARK(BM_MeshToDictionaryCollisionAllRegions)->Unit(benchmark::kMillisecond);
+
+void BM_MeshToDictionaryRenderAllRegionsFreshArrays(benchmark::State& state) {
+  convert_all(state, true, true);
+}
+BENCHMARK(BM_MeshToDictionaryRenderAllRegionsFreshArrays)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "godot/dictionary_array.hpp"
 #include "godot/packed_arrays.hpp"
 #include "godot/values.hpp"
+#include "mesh_dictionary.hpp"
 #include "mesh_jobs.hpp"
 #include "world/grid.hpp"
 #include "world/meshing.hpp"
@@ -42,9 +43,6 @@ class TessmarkWorld {
   godot::Dictionary build_region_collision_mesh(std::int32_t region, std::int32_t player_team) const;
   std::int64_t start_region_mesh_job(std::int32_t region, std::int32_t player_team);
   godot::Dictionary take_region_mesh_job_result();
-
-  // The seven-key mesh dictionary scripts draw and collide with.
-  static godot::Dictionary mesh_to_dictionary(const DebugMeshData& mesh);
 
   // Finished background mesh jobs waiting to be taken, and the id the next
   // job gets.
@@ -99,6 +97,9 @@ class TessmarkWorld {
   // Reused by the immediate mesh methods so that meshing region after region
   // does not allocate and free the arrays every time. Main thread only.
   mutable DebugMeshData mesh_scratch;
+  // The engine arrays of the last render and collision mesh handed out,
+  // refilled for the next one. Main thread only.
+  mutable MeshDictionaryArrays render_arrays_, collision_arrays_;
 
   std::uint64_t mesh_job_calls_ = 0;
 };

@@ -173,6 +173,38 @@ TEST_P(MeshMethods, JobResultsOfAGeneratedWorldEqualTheImmediateMeshes) {
   }
 }
 
+// The engine arrays of one mesh are written again for the next mesh of its
+// kind; a result the script still holds must not change with them.
+TEST_P(MeshMethods, HeldMeshesStayAsTheyWereWhileLaterOnesAreBuilt) {
+  ASSERT_TRUE(run("generate_cave_map", {true, 12, 424242}).as_bool());
+  using Bytes = std::map<std::string, std::vector<std::uint8_t>>;
+  const auto bytes_of = [](const Value& mesh) {
+    Bytes bytes;
+    for (const std::string& key : kMeshKeys) bytes[key] = mesh.at(key).packed_bytes();
+    return bytes;
+  };
+  EXPECT_EQ(run("start_region_mesh_job", {9, 1}).as_int(), 1);
+  const Value held_render = run("build_region_debug_mesh", {5});
+  const Value held_collision = run("build_region_collision_mesh", {5, 1});
+  const Value held_job = next_job_result();
+  const Bytes render = bytes_of(held_render), collision = bytes_of(held_collision),
+              job_render = bytes_of(held_job.at("render")), job_collision = bytes_of(held_job.at("collision"));
+  ASSERT_FALSE(render.at("vertices").empty());
+  ASSERT_FALSE(job_collision.at("vertices").empty());
+
+  for (std::int64_t region : {4, 6, 40, 63, 5}) {
+    run("start_region_mesh_job", {region, 2});
+    run("build_region_debug_mesh", {region});
+    run("build_region_collision_mesh", {region, 0});
+    next_job_result();
+  }
+  run("build_region_debug_mesh", {-1});  // seven empty arrays
+  EXPECT_EQ(bytes_of(held_render), render);
+  EXPECT_EQ(bytes_of(held_collision), collision);
+  EXPECT_EQ(bytes_of(held_job.at("render")), job_render);
+  EXPECT_EQ(bytes_of(held_job.at("collision")), job_collision);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothCallPaths, MeshMethods, ::testing::ValuesIn(kBothPaths),
                          call_path_name);
 

@@ -70,12 +70,19 @@ class PackedArray : public EngineValue<PackedLayout<Elem>::kType, 16> {
 
   static PackedArray from(std::span<const Elem> items) {
     PackedArray array;
-    if (!items.empty()) {
-      array.engine_resize(items.size());
-      void* first = PackedLayout<Elem>::first(array.raw());
-      if (first != nullptr) std::memcpy(first, items.data(), items.size_bytes());
-    }
+    if (!items.empty()) array.assign(items);
     return array;
+  }
+
+  // Makes this array hold a copy of `items`. When nothing else shares its
+  // data any more, the engine resizes it in place: no new memory while the
+  // items fit, and only an added tail is cleared before the copy. Shared
+  // data is copied first, so other holders never see the change.
+  void assign(std::span<const Elem> items) {
+    this->engine_resize(items.size());
+    if (items.empty()) return;
+    void* first = PackedLayout<Elem>::first(this->raw());
+    if (first != nullptr) std::memcpy(first, items.data(), items.size_bytes());
   }
 
   // The elements in place; valid while this array lives unchanged.
