@@ -88,7 +88,9 @@ class AvoidZones {
     for (std::size_t i = 0; i < positions.size(); ++i) {
       const Point a = positions[i];
       const float gx = gap_to_grid(a.x), gy = gap_to_grid(a.y), gz = gap_to_grid(a.z);
-      const bool in_reach = gx * gx + gy * gy + gz * gz <= reach_squared;  // NaN fails
+      // A position with a NaN coordinate fails every distance test: drop it.
+      const bool is_number = (a.x == a.x) & (a.y == a.y) & (a.z == a.z);
+      const bool in_reach = is_number & (gx * gx + gy * gy + gz * gz <= reach_squared);
       // Units standing together often share one position: a run of equal
       // positions keeps only its first, since the rest are kept exactly
       // when it is. Comparing bits, so -0 and 0 count as different.
@@ -148,11 +150,15 @@ class AvoidZones {
             (std::bit_cast<std::uint32_t>(a.z) ^ std::bit_cast<std::uint32_t>(b.z))) == 0;
   }
 
-  // How far v lies outside 0..64; NaN stays NaN, so a NaN position fails
-  // every distance test and is dropped.
+  // How far v lies outside 0..64 (meaningless for NaN, which the caller
+  // drops). Negative distances are cleared by their sign bit: compilers
+  // turn a comparison here into a branch, which is mispredicted as often as
+  // positions fall outside and cost most of the filtering.
   static float gap_to_grid(float v) {
     constexpr float kHalf = static_cast<float>(kGridSize) / 2.0f;
-    return std::max(std::fabs(v - kHalf) - kHalf, 0.0f);  // std::max returns a NaN first argument
+    const auto bits = std::bit_cast<std::uint32_t>(std::fabs(v - kHalf) - kHalf);
+    const auto negative = static_cast<std::uint32_t>(static_cast<std::int32_t>(bits) >> 31);
+    return std::bit_cast<float>(bits & ~negative);
   }
 
   std::span<const Point> box(int index) const {
