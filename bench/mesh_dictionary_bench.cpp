@@ -40,12 +40,18 @@ void convert_all(benchmark::State& state, bool render, bool fresh) {
   // Each dictionary is let go before the next, as a game does once it has
   // handed the arrays to a mesh; `fresh` starts every mesh on new arrays.
   tessmark::MeshDictionaryArrays kept;
+  const auto convert = [](tessmark::MeshDictionaryArrays& arrays, const DebugMeshData& mesh) {
+    const tessmark::godot::Dictionary dictionary = arrays.build(mesh);
+    benchmark::DoNotOptimize(dictionary.raw());
+  };
   for (auto _ : state) {
     for (const DebugMeshData& mesh : meshes) {
-      tessmark::MeshDictionaryArrays new_arrays;
-      tessmark::MeshDictionaryArrays& arrays = fresh ? new_arrays : kept;
-      const tessmark::godot::Dictionary dictionary = arrays.build(mesh);
-      benchmark::DoNotOptimize(dictionary.raw());
+      if (fresh) {
+        tessmark::MeshDictionaryArrays new_arrays;
+        convert(new_arrays, mesh);
+      } else {
+        convert(kept, mesh);
+      }
     }
   }
 }
