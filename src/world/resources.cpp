@@ -60,7 +60,9 @@ float squared_distance(Point a, Point b) {
 // matter are dropped up front, and a long list is sorted into boxes at least
 // one radius wide, so that a test looks only at the positions in the few
 // boxes its radius reaches: a search then costs about its candidates plus
-// its positions, not their product.
+// its positions, not their product. The sort waits until plain tests have
+// proved costly, which wide zones, where the first few positions settle
+// nearly every test, never do.
 class AvoidZones {
  public:
   // The lists live in `storage`, which keeps its memory from search to
@@ -100,13 +102,28 @@ class AvoidZones {
     }
     near_ = std::span<const Point>(out, kept);
     if (near_.size() > kPlainListLength && r < kLargestBoxedRadius) {
-      sort_into_boxes(r, reach_to_box, storage);
+      pending_sort_ = PendingSort{r, reach_to_box, &storage};
+      plain_budget_ = near_.size() / kPlainBudgetShare;
     }
   }
 
   // Strictly inside the radius: a point at exactly the radius is not avoided.
-  bool avoids(Point p) const {
-    if (box_start_.empty()) return any_within(near_, p);
+  bool avoids(Point p) {
+    if (box_start_.empty()) {
+      if (!pending_sort_) return any_within(near_, p);
+      // The boxes wait until plain tests have looked at a share of the list:
+      // when the zones are wide, nearly every point lies in the first few
+      // positions' zones, and sorting would cost more than all the tests.
+      const std::span<const Point> affordable = near_.first(std::min(plain_budget_, near_.size()));
+      const std::size_t looked = positions_before_one_within(affordable, p);
+      if (looked < affordable.size()) {
+        plain_budget_ -= looked + 1;
+        return true;
+      }
+      const PendingSort sort = *pending_sort_;
+      pending_sort_.reset();
+      sort_into_boxes(sort.radius, sort.reach_to_box, *sort.storage);
+    }
     const std::array<float, 3> at{p.x, p.y, p.z};
     std::array<int, 3> lo{}, hi{};
     for (std::size_t a = 0; a < 3; ++a) {
@@ -141,6 +158,11 @@ class AvoidZones {
   static constexpr std::size_t kPlainListLength = 16;
   // Beyond this radius every box would hold the whole list.
   static constexpr float kLargestBoxedRadius = 1e4f;
+  // Plain tests may look at this share of a long list (in all) before it is
+  // sorted into boxes: a sort costs about three times a look at every
+  // position, and a far smaller share keeps what a list that must be
+  // sorted anyway pays for trying small.
+  static constexpr std::size_t kPlainBudgetShare = 8;
   // At most this many boxes along an axis.
   static constexpr double kMostBoxes = 40.0;
 
@@ -168,10 +190,16 @@ class AvoidZones {
   }
 
   bool any_within(std::span<const Point> list, Point p) const {
-    for (const Point& a : list) {
-      if (radius_squared_ > squared_distance(p, a)) return true;
+    return positions_before_one_within(list, p) < list.size();
+  }
+
+  // How many positions of the list come before the first whose zone holds
+  // p; the list's length when none does.
+  std::size_t positions_before_one_within(std::span<const Point> list, Point p) const {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (radius_squared_ > squared_distance(p, list[i])) return i;
     }
-    return false;
+    return list.size();
   }
 
   // The box along axis a holding coordinate v, clamped to the boxes there
@@ -233,8 +261,18 @@ class AvoidZones {
     return box_of(0, p.x) + boxes_[0] * (box_of(1, p.y) + boxes_[1] * box_of(2, p.z));
   }
 
+  // What sorting a long list into boxes needs, until it is done: on the
+  // first test that finds the plain list too costly.
+  struct PendingSort {
+    float radius;
+    double reach_to_box;
+    Storage* storage;
+  };
+
   float radius_squared_ = 0.0f;
   std::span<const Point> near_;
+  std::optional<PendingSort> pending_sort_;
+  std::size_t plain_budget_ = 0;
   // The boxes, when the list is long: the positions grouped by box, and
   // where each box's group starts (one more entry than there are boxes;
   // empty when the list is tested position by position).
@@ -349,7 +387,8 @@ struct Approach {
 
 class ResourceScan {
  public:
-  ResourceScan(const World& world, const AirMasks& air, Point origin, const AvoidZones& avoid,
+  // The scan's tests may sort the avoid list into boxes on the way.
+  ResourceScan(const World& world, const AirMasks& air, Point origin, AvoidZones& avoid,
                float max_vertical_delta)
       : world_(world),
         air_(air),
@@ -501,7 +540,7 @@ class ResourceScan {
   const World& world_;
   const AirMasks& air_;
   Point origin_;
-  const AvoidZones& avoid_;
+  AvoidZones& avoid_;
   float max_vertical_delta_;
 };
 
@@ -540,7 +579,7 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
   if (rows.empty()) return {};
 
   thread_local AvoidZones::Storage avoid_storage;  // keeps its memory from call to call
-  const AvoidZones avoid(avoid_positions, avoid_radius, avoid_storage);
+  AvoidZones avoid(avoid_positions, avoid_radius, avoid_storage);
   AirMasks& air = air_masks();
   air.build(world);
   const ResourceScan scan(world, air, origin, avoid, max_vertical_delta);
