@@ -227,6 +227,14 @@ std::vector<Case> cases() {
   // centre: every test point nearby lies just out of their radius, so a
   // search that only sorts them into boxes would test them all, again and again.
   const Value avoid_cluster = Value::vector3s(cluster_avoid(100000, Vec3{32.0f, 32.0f, 32.0f}, 0.04f));
+  // The same crowd under wider radii, where every point on a sphere around
+  // it lies just in or just out of reach of some of its positions; a looser
+  // crowd; and crowds far outside the grid whose huge radius reaches just
+  // into it.
+  const Value avoid_wide_cluster = Value::vector3s(cluster_avoid(100000, Vec3{32.0f, 32.0f, 32.0f}, 0.5f));
+  const Value avoid_far_cluster = Value::vector3s(cluster_avoid(100000, Vec3{-20008.0f, 32.0f, 32.0f}, 0.5f));
+  const Value avoid_far_cluster_1e6 =
+      Value::vector3s(cluster_avoid(100000, Vec3{-1000010.0f, 32.0f, 32.0f}, 0.5f));
   std::vector<Case> out;
   const auto add = [&](Case c) { out.push_back(std::move(c)); };
 
@@ -311,6 +319,11 @@ std::vector<Case> cases() {
       {"random_r1.5", avoid_random, 1.5},
       {"random_r40", avoid_random, 40.0},
       {"random_r_inf", avoid_random, kInf},
+      {"cluster_r10.2", avoid_cluster, 10.2},
+      {"cluster_r20.1", avoid_cluster, 20.1},
+      {"wide_cluster_r10", avoid_wide_cluster, 10.0},
+      {"far_cluster_r2e4", avoid_far_cluster, 2e4},
+      {"far_cluster_r1e6", avoid_far_cluster_1e6, 1e6},
   };
   for (const Avoid& a : avoids) {
     const std::vector<Value> base{Value(centre), a.positions, Value(a.radius), Value(kInf)};

@@ -62,37 +62,53 @@ float squared_distance(Point a, Point b) {
 // boxes its radius reaches: a search then costs about its candidates plus
 // its positions, not their product. The sort waits until plain tests have
 // proved costly, which wide zones, where the first few positions settle
-// nearly every test, never do.
+// nearly every test, never do. A box that still holds many positions (a
+// crowd, or any long list under a wide radius) is searched through a tree
+// of ever smaller bounds around its positions, built only as far as tests
+// reach into it.
 class AvoidZones {
  public:
+  // Some of a box's positions, and the tight bounds around them.
+  struct Node {
+    std::array<float, 3> lo, hi;
+    // Where they lie in the boxed list.
+    std::uint32_t first, last;
+    // Its first child; the others follow it.
+    std::uint32_t children;
+    // 0 while the node is tested position by position.
+    std::uint32_t child_count;
+  };
+
   // The lists live in `storage`, which keeps its memory from search to
   // search and only grows, so that no search pays for clearing it.
   struct Storage {
-    std::vector<Point> near, boxed;
-    std::vector<std::uint32_t> box_of_position, box_start;
+    std::vector<Point> near, boxed, scratch;
+    std::vector<std::uint32_t> box_of_position, box_start, tree_of_box;
+    std::vector<Node> nodes;
   };
 
-  AvoidZones(std::span<const Point> positions, float radius, Storage& storage) {
+  AvoidZones(std::span<const Point> positions, float radius, Storage& storage)
+      : storage_(storage) {
     const float r = radius > 0.0f ? radius : 0.0f;  // NaN counts as 0
     radius_squared_ = r * r;
     if (!(radius_squared_ > 0.0f)) return;  // nothing is strictly inside radius 0
     // Every tested point lies at least one unit inside the grid's bounding
-    // box, so a position farther from the box than the radius (with room for
-    // single-precision rounding) can never avoid one.
+    // box, so a position farther from the box than the radius along any
+    // axis (with room for single-precision rounding) can never avoid one.
     const double reach_to_box = static_cast<double>(r) * 1.001 + 1.0;
-    // In single precision: its rounding is far inside the unit of slack, and
-    // a gap too large to square is far away anyway.
-    const auto reach_squared = static_cast<float>(reach_to_box * reach_to_box);
+    // In single precision: its rounding is far inside the unit of slack.
+    const auto low = static_cast<float>(-reach_to_box);
+    const auto high = static_cast<float>(kGridSize + reach_to_box);
     // Written without branches: whether a position is kept is as random as
     // the list, and a mispredicted branch per position costs more than the test.
     Point* const out = at_least(storage.near, positions.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < positions.size(); ++i) {
       const Point a = positions[i];
-      const float gx = gap_to_grid(a.x), gy = gap_to_grid(a.y), gz = gap_to_grid(a.z);
-      // A position with a NaN coordinate fails every distance test: drop it.
-      const bool is_number = (a.x == a.x) & (a.y == a.y) & (a.z == a.z);
-      const bool in_reach = is_number & (gx * gx + gy * gy + gz * gz <= reach_squared);
+      // A NaN coordinate fails every comparison, and every distance test
+      // too: such a position is dropped with the far ones.
+      const bool in_reach = (a.x >= low) & (a.x <= high) & (a.y >= low) & (a.y <= high) &
+                            (a.z >= low) & (a.z <= high);
       // Units standing together often share one position: a run of equal
       // positions keeps only its first, since the rest are kept exactly
       // when it is. Comparing bits, so -0 and 0 count as different.
@@ -101,9 +117,12 @@ class AvoidZones {
       kept += (in_reach & !repeated) ? 1 : 0;
     }
     near_ = std::span<const Point>(out, kept);
-    if (near_.size() > kPlainListLength && r < kLargestBoxedRadius) {
-      pending_sort_ = PendingSort{r, reach_to_box, &storage};
+    // With an infinite square every position avoids every point, and the
+    // first one settles each test.
+    if (near_.size() > kPlainListLength && std::isfinite(radius_squared_)) {
+      pending_sort_ = PendingSort{r, reach_to_box};
       plain_budget_ = near_.size() / kPlainBudgetShare;
+      split_budget_ = near_.size() * kSplitBudgetShare;
     }
   }
 
@@ -122,7 +141,7 @@ class AvoidZones {
       }
       const PendingSort sort = *pending_sort_;
       pending_sort_.reset();
-      sort_into_boxes(sort.radius, sort.reach_to_box, *sort.storage);
+      sort_into_boxes(sort.radius, sort.reach_to_box);
     }
     const std::array<float, 3> at{p.x, p.y, p.z};
     std::array<int, 3> lo{}, hi{};
@@ -134,19 +153,21 @@ class AvoidZones {
     // radius a position there is most likely close enough.
     const int spread = (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
     const int own = spread > 8 ? box_index(p) : -1;
-    if (own >= 0 && any_within(box(own), p)) return true;
+    if (own >= 0 && box_avoids(own, p)) return true;
     for (int z = lo[2]; z <= hi[2]; ++z) {
       for (int y = lo[1]; y <= hi[1]; ++y) {
         const int row = boxes_[0] * (y + boxes_[1] * z);
-        if (own < 0) {
-          // Boxes along x are stored one after another: one run of positions.
-          const std::uint32_t first = box_start_[static_cast<std::size_t>(row + lo[0])];
-          const std::uint32_t last = box_start_[static_cast<std::size_t>(row + hi[0] + 1)];
+        // Boxes along x are stored one after another: one run of
+        // positions, tested as it is when it is short (the own box again,
+        // at worst) and box by box otherwise.
+        const std::uint32_t first = box_start_[static_cast<std::size_t>(row + lo[0])];
+        const std::uint32_t last = box_start_[static_cast<std::size_t>(row + hi[0] + 1)];
+        if (last - first <= kLeafLength || !trees_allowed()) {
           if (any_within(boxed_.subspan(first, last - first), p)) return true;
           continue;
         }
         for (int x = lo[0]; x <= hi[0]; ++x) {
-          if (row + x != own && any_within(box(row + x), p)) return true;
+          if (row + x != own && box_avoids(row + x, p)) return true;
         }
       }
     }
@@ -156,8 +177,13 @@ class AvoidZones {
  private:
   // Shorter lists are tested position by position.
   static constexpr std::size_t kPlainListLength = 16;
-  // Beyond this radius every box would hold the whole list.
-  static constexpr float kLargestBoxedRadius = 1e4f;
+  // A box or node with more positions than this is searched through a tree.
+  static constexpr std::size_t kLeafLength = 16;
+  // The trees may move each position this many times (in all) as they are
+  // split. Sensible crowds need a few moves; the limit keeps inputs built to
+  // split one node after another from costing more than their tests.
+  static constexpr std::size_t kSplitBudgetShare = 4;
+  static constexpr std::uint32_t kNoTree = 0xFFFFFFFFu;
   // Plain tests may look at this share of a long list (in all) before it is
   // sorted into boxes: a sort costs about three times a look at every
   // position, and a far smaller share keeps what a list that must be
@@ -172,21 +198,154 @@ class AvoidZones {
             (std::bit_cast<std::uint32_t>(a.z) ^ std::bit_cast<std::uint32_t>(b.z))) == 0;
   }
 
-  // How far v lies outside 0..64 (meaningless for NaN, which the caller
-  // drops). Negative distances are cleared by their sign bit: compilers
-  // turn a comparison here into a branch, which is mispredicted as often as
-  // positions fall outside and cost most of the filtering.
-  static float gap_to_grid(float v) {
-    constexpr float kHalf = static_cast<float>(kGridSize) / 2.0f;
-    const auto bits = std::bit_cast<std::uint32_t>(std::fabs(v - kHalf) - kHalf);
-    const auto negative = static_cast<std::uint32_t>(static_cast<std::int32_t>(bits) >> 31);
-    return std::bit_cast<float>(bits & ~negative);
-  }
-
   std::span<const Point> box(int index) const {
     const std::uint32_t first = box_start_[static_cast<std::size_t>(index)];
     const std::uint32_t last = box_start_[static_cast<std::size_t>(index) + 1];
     return boxed_.subspan(first, last - first);
+  }
+
+  // The trees' bounds are tested in double precision with a margin far
+  // above the rounding of the single-precision distance test, which needs a
+  // normal square: a smaller radius only ever catches a position that
+  // coincides with the point, and its boxes are tested position by position.
+  bool trees_allowed() const { return radius_squared_ >= std::numeric_limits<float>::min(); }
+
+  bool box_avoids(int index, Point p) {
+    const std::span<const Point> list = box(index);
+    if (list.size() <= kLeafLength || !trees_allowed()) return any_within(list, p);
+    return node_avoids(tree_of_box(index), p);
+  }
+
+  std::uint32_t tree_of_box(int index) {
+    if (tree_of_box_.empty()) {  // the first crowded box of this search
+      std::uint32_t* const roots = at_least(storage_.tree_of_box, box_start_.size());
+      std::fill_n(roots, box_start_.size(), kNoTree);
+      tree_of_box_ = std::span<std::uint32_t>(roots, box_start_.size());
+    }
+    std::uint32_t& root = tree_of_box_[static_cast<std::size_t>(index)];
+    if (root == kNoTree) {
+      root = add_node(box_start_[static_cast<std::size_t>(index)],
+                      box_start_[static_cast<std::size_t>(index) + 1]);
+    }
+    return root;
+  }
+
+  // Whether a position of the node lies strictly within the radius of p,
+  // settled by its bounds where they allow it.
+  bool node_avoids(std::uint32_t index, Point p) {
+    const std::array<double, 3> at{p.x, p.y, p.z};
+    double nearest = 0.0, farthest = 0.0;
+    {
+      const Node& node = storage_.nodes[index];
+      for (std::size_t a = 0; a < 3; ++a) {
+        const double below = node.lo[a] - at[a], above = at[a] - node.hi[a];
+        const double gap = std::max({below, above, 0.0});
+        const double reach = std::max(std::fabs(below), std::fabs(above));
+        nearest += gap * gap;
+        farthest += reach * reach;
+      }
+    }
+    // Every single-precision distance test lies within a few parts in ten
+    // million of the true square.
+    const double r2 = radius_squared_;
+    if (nearest * (1.0 - 1e-5) >= r2) return false;
+    if (farthest * (1.0 + 1e-5) < r2) return true;
+    if (storage_.nodes[index].child_count == 0 && !split(index)) {
+      const Node& node = storage_.nodes[index];
+      return any_within(boxed_.subspan(node.first, node.last - node.first), p);
+    }
+    const std::uint32_t first = storage_.nodes[index].children;
+    const std::uint32_t count = storage_.nodes[index].child_count;
+    for (std::uint32_t c = first; c < first + count; ++c) {
+      if (node_avoids(c, p)) return true;
+    }
+    return false;
+  }
+
+  // A node with its tight bounds.
+  std::uint32_t add_node(std::uint32_t first, std::uint32_t last) {
+    // Four positions are twelve coordinates, three vectors of four: each
+    // lane keeps the bounds of one coordinate slot, and the four slots of
+    // each axis are merged at the end. A plain loop does not vectorize.
+    using Lanes = float __attribute__((vector_size(16)));
+    static_assert(sizeof(Point) == 3 * sizeof(float) && sizeof(Lanes) == 4 * sizeof(float));
+    const Point* const positions = boxed_data_ + first;
+    const std::uint32_t count = last - first;
+    const Point p0 = positions[0];
+    Lanes lo[3] = {{p0.x, p0.y, p0.z, p0.x}, {p0.y, p0.z, p0.x, p0.y}, {p0.z, p0.x, p0.y, p0.z}};
+    Lanes hi[3] = {lo[0], lo[1], lo[2]};
+    std::uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        Lanes v;
+        std::memcpy(&v, reinterpret_cast<const char*>(positions + i) + sizeof v * k, sizeof v);
+        lo[k] = v < lo[k] ? v : lo[k];
+        hi[k] = hi[k] < v ? v : hi[k];
+      }
+    }
+    Node node{{p0.x, p0.y, p0.z}, {p0.x, p0.y, p0.z}, first, last, 0, 0};
+    for (std::size_t slot = 0; slot < 12; ++slot) {
+      const std::size_t a = slot % 3;
+      node.lo[a] = std::min(node.lo[a], lo[slot / 4][slot % 4]);
+      node.hi[a] = std::max(node.hi[a], hi[slot / 4][slot % 4]);
+    }
+    for (; i < count; ++i) {
+      for (std::size_t a = 0; a < 3; ++a) {
+        node.lo[a] = std::min(node.lo[a], coordinate(positions[i], a));
+        node.hi[a] = std::max(node.hi[a], coordinate(positions[i], a));
+      }
+    }
+    storage_.nodes.push_back(node);
+    return static_cast<std::uint32_t>(storage_.nodes.size() - 1);
+  }
+
+  // Splits a node at the middle of its bounds along every axis with room,
+  // into up to eight children; false when it stays a list of positions.
+  bool split(std::uint32_t index) {
+    const Node node = storage_.nodes[index];
+    const std::uint32_t count = node.last - node.first;
+    if (count <= kLeafLength || count > split_budget_) return false;
+    std::array<float, 3> middle{};
+    bool any_room = false;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const float lo = node.lo[a], hi = node.hi[a];
+      // Positions at or past the middle go to the upper half; an axis with
+      // no room keeps them all in the lower one. When the middle rounds to
+      // the low bound, the high bound splits the axis instead.
+      const float mid = lo + (hi - lo) * 0.5f;
+      middle[a] = !(hi > lo) ? std::numeric_limits<float>::infinity() : mid > lo ? mid : hi;
+      any_room = any_room || hi > lo;
+    }
+    if (!any_room) {
+      // Every position is the same: one of them answers for all.
+      storage_.nodes[index].last = node.first + 1;
+      return false;
+    }
+    split_budget_ -= count;
+    const auto octant = [&middle](Point v) {
+      return static_cast<std::uint32_t>(v.x >= middle[0]) |
+             static_cast<std::uint32_t>(v.y >= middle[1]) << 1 |
+             static_cast<std::uint32_t>(v.z >= middle[2]) << 2;
+    };
+    // A counting sort into the eight children, through the scratch list.
+    Point* const positions = boxed_data_ + node.first;
+    std::array<std::uint32_t, 9> start{};
+    for (std::uint32_t i = 0; i < count; ++i) ++start[octant(positions[i]) + 1];
+    for (std::size_t o = 1; o < start.size(); ++o) start[o] += start[o - 1];
+    Point* const scratch = at_least(storage_.scratch, count);
+    std::array<std::uint32_t, 8> next{};
+    std::copy_n(start.begin(), 8, next.begin());
+    for (std::uint32_t i = 0; i < count; ++i) scratch[next[octant(positions[i])]++] = positions[i];
+    std::copy_n(scratch, count, positions);
+
+    const auto children = static_cast<std::uint32_t>(storage_.nodes.size());
+    for (std::size_t o = 0; o < 8; ++o) {
+      if (start[o + 1] > start[o]) add_node(node.first + start[o], node.first + start[o + 1]);
+    }
+    Node& parent = storage_.nodes[index];
+    parent.children = children;
+    parent.child_count = static_cast<std::uint32_t>(storage_.nodes.size()) - children;
+    return true;
   }
 
   bool any_within(std::span<const Point> list, Point p) const {
@@ -210,6 +369,10 @@ class AvoidZones {
     return b >= 0.0f ? static_cast<int>(std::min(b, last_box_[a])) : 0;  // NaN too
   }
 
+  static float coordinate(Point p, std::size_t axis) {
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+  }
+
   template <typename T>
   static T* at_least(std::vector<T>& v, std::size_t n) {
     if (v.size() < n) v.resize(n);
@@ -221,7 +384,8 @@ class AvoidZones {
   // wide, so that a test looks at most three boxes along each axis, and
   // there are not many more boxes than positions, since every box costs
   // its share of the sort.
-  void sort_into_boxes(float r, double reach_to_box, Storage& storage) {
+  void sort_into_boxes(float r, double reach_to_box) {
+    Storage& storage = storage_;
     const double low = -reach_to_box, span = kGridSize + 2.0 * reach_to_box;
     const double most_boxes = std::clamp(std::cbrt(static_cast<double>(near_.size()) / 2.0), 1.0, kMostBoxes);
     const double per_box = 1.0 / std::max(static_cast<double>(r), span / most_boxes);
@@ -255,6 +419,8 @@ class AvoidZones {
     for (std::size_t i = n; i-- > 0;) boxed[--start[box_of_position[i]]] = near_[i];
     box_start_ = std::span<const std::uint32_t>(start, box_count + 1);
     boxed_ = std::span<const Point>(boxed, n);
+    boxed_data_ = boxed;
+    storage.nodes.clear();
   }
 
   int box_index(Point p) const {
@@ -266,9 +432,9 @@ class AvoidZones {
   struct PendingSort {
     float radius;
     double reach_to_box;
-    Storage* storage;
   };
 
+  Storage& storage_;
   float radius_squared_ = 0.0f;
   std::span<const Point> near_;
   std::optional<PendingSort> pending_sort_;
@@ -277,7 +443,11 @@ class AvoidZones {
   // where each box's group starts (one more entry than there are boxes;
   // empty when the list is tested position by position).
   std::span<const Point> boxed_;
+  Point* boxed_data_ = nullptr;
   std::span<const std::uint32_t> box_start_;
+  // The root node of each crowded box's tree, once a test has reached it.
+  std::span<std::uint32_t> tree_of_box_;
+  std::size_t split_budget_ = 0;
   std::array<float, 3> low_{};
   std::array<int, 3> boxes_{};
   std::array<float, 3> last_box_{};

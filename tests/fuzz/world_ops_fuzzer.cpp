@@ -339,10 +339,25 @@ void path_op(Harness& h, FuzzInput& in, bool mining) {
 
 void resource_op(Harness& h, FuzzInput& in) {
   const Point origin = any_point(in);
-  // Long avoid lists are a matter of speed, not of correctness; keep them short.
   std::vector<Point> avoid(in.below(24));
   const bool one_spot = in.flag();
   for (Point& p : avoid) p = one_spot && !avoid.empty() ? avoid.front() : any_point(in);
+  if (in.below(4) == 0) {
+    // A crowd: up to a few hundred positions around one, spread by any
+    // amount, from a few bytes. Long lists are sorted into boxes, and a
+    // crowded box into a tree.
+    const Point at = any_point(in);
+    const float spread = in.any_float();
+    std::uint32_t state = in.byte();
+    const auto offset = [&state, spread] {
+      state = state * 1664525u + 1013904223u;
+      return (static_cast<float>(state >> 8) * 0x1p-23f - 1.0f) * spread;
+    };
+    for (unsigned n = in.below(400); n > 0; --n) {
+      const float dx = offset(), dy = offset(), dz = offset();
+      avoid.push_back({at.x + dx, at.y + dy, at.z + dz});
+    }
+  }
   const float radius = in.any_float(), vertical = in.any_float();
   const bool ore = in.flag();
   const std::size_t limit = in.below(4) == 0 ? static_cast<std::size_t>(std::max(in.any_int(), 0)) : 1;

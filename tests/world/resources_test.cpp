@@ -538,5 +538,91 @@ TEST(Resources, LongAvoidListsAgreeWithThePlainSearch) {
   }
 }
 
+// Crowds: thousands of positions in one small place, which the search
+// keeps in a tree of bounds. Every zone edge that makes its bounds
+// undecided is in the table: test points just out of reach of a crowd, a
+// crowd on a sphere through a test point, a crowd far outside the grid
+// under a huge radius, nested crowds that split one level after another,
+// copies of one position among others, and a radius too small for the
+// bounds to be tested.
+TEST(Resources, CrowdedAvoidListsAgreeWithThePlainSearch) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  World generated;
+  generate_cave_map(generated, true, 12, 424242);
+  struct Crowd {
+    const char* name;
+    std::vector<Point> positions;
+    float radius;
+  };
+  std::mt19937 rng(29);
+  const auto crowd = [&rng](Point at, float spread, std::size_t count) {
+    std::uniform_real_distribution<float> offset(-spread, spread);
+    std::vector<Point> out(count);
+    for (Point& p : out) p = {at.x + offset(rng), at.y + offset(rng), at.z + offset(rng)};
+    return out;
+  };
+  const Point corner{32.0f, 32.0f, 32.0f}, centre{32.5f, 32.5f, 32.5f};
+  std::vector<Crowd> crowds = {
+      {"just out of reach of the cell centres around a corner", crowd(corner, 0.04f, 3000), 0.8f},
+      {"tight, wide radius", crowd(corner, 0.04f, 3000), 20.1f},
+      {"tight, middle radius", crowd(corner, 0.04f, 3000), 10.2f},
+      {"loose", crowd(corner, 0.5f, 3000), 10.0f},
+      {"far outside, huge radius", crowd({-20008.0f, 32.0f, 32.0f}, 0.5f, 3000), 2e4f},
+      {"far outside, larger radius", crowd({-1000010.0f, 32.0f, 32.0f}, 0.5f, 3000), 1e6f},
+  };
+  {
+    // On a sphere around a cell centre, each a rounding away from the radius.
+    std::normal_distribution<float> normal;
+    std::vector<Point> sphere;
+    for (int i = 0; i < 3000; ++i) {
+      const float x = normal(rng), y = normal(rng), z = normal(rng);
+      const float scale = 6.5f / std::sqrt(x * x + y * y + z * z);
+      sphere.push_back({centre.x + x * scale, centre.y + y * scale, centre.z + z * scale});
+    }
+    crowds.push_back({"on a sphere through the radius", sphere, 6.5f});
+  }
+  {
+    // Crowds within crowds, halving towards a corner, and copies of that
+    // corner between them: each split leaves nearly all positions together.
+    std::vector<Point> nested;
+    for (int k = 0; k < 2000; ++k) {
+      const float d = std::ldexp(1.0f, -(k % 120));
+      nested.push_back(k % 2 == 0 ? corner : Point{corner.x + d, corner.y + d, corner.z - d});
+    }
+    crowds.push_back({"nested", nested, std::sqrt(0.75f)});
+    crowds.push_back({"nested, wide radius", nested, 9.0f});
+  }
+  {
+    // On test points and a rounding from them, with a radius whose square
+    // is too small for the bounds: only a position on the point is inside.
+    std::vector<Point> on_points;
+    for (int i = 0; i < 3000; ++i) {
+      const Point p{std::floor(20.0f + 4.0f * static_cast<float>(i % 5)) + 0.5f, 40.5f, 30.5f};
+      on_points.push_back(i % 3 == 0 ? p : Point{std::nextafter(p.x, 99.0f), p.y, p.z});
+    }
+    crowds.push_back({"tiny radius", on_points, 1e-20f});
+    crowds.push_back({"tiny radius, square still normal", on_points, 2e-19f});
+  }
+  for (Crowd& c : crowds) {
+    // A few odd positions among the crowd change nothing.
+    c.positions.push_back({nan, 1.0f, 1.0f});
+    c.positions.insert(c.positions.begin() + 7, {1e30f, -1e30f, 0.0f});
+    for (const bool ore : {true, false}) {
+      for (const std::size_t limit : {std::numeric_limits<std::size_t>::max(), std::size_t{1}}) {
+        Search search;
+        search.origin = centre;
+        search.avoid = c.positions;
+        search.radius = c.radius;
+        search.max_vertical_delta = 1000.0f;
+        search.ore = ore;
+        search.limit = limit;
+        const Targets expected = plain_find(generated, search.origin, search.avoid, search.radius,
+                                            search.max_vertical_delta, ore, limit);
+        EXPECT_EQ(search.run(generated), expected) << c.name << ' ' << ore << ' ' << limit;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessmark
