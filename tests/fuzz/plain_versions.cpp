@@ -4,6 +4,7 @@
 #include "world/lava_reference.hpp"
 #include "world/meshing_reference.hpp"
 #include "world/raycast_reference.hpp"
+#include "world/resources_reference.hpp"
 
 namespace tessmark::fuzz::plain {
 
@@ -21,6 +22,12 @@ void lava_step(World& world) { testing::do_lava_stuff_by_visiting_every_cell(wor
 DebugMeshData region_mesh(const std::vector<BlockId>& blocks, std::int32_t region, bool render,
                           std::int32_t team) {
   return reference::region_mesh(blocks, region, render, team);
+}
+
+std::vector<AccessibleResourceTarget> resources(const World& world, Point origin,
+                                                const std::vector<Point>& avoid, float radius,
+                                                float max_vertical_delta, bool ore, std::size_t limit) {
+  return testing::reference_resources(world, origin, avoid, radius, max_vertical_delta, ore, limit);
 }
 
 }  // namespace tessmark::fuzz::plain

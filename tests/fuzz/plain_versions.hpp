@@ -4,6 +4,7 @@
 // since they are the yardstick rather than the code under test, and they
 // walk the whole grid after many operations.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "world/grid.hpp"
 #include "world/meshing.hpp"
 #include "world/raycast.hpp"
+#include "world/resources.hpp"
 
 namespace tessmark::fuzz::plain {
 
@@ -20,5 +22,8 @@ std::vector<Cell> detonation(World& world, std::int32_t x, std::int32_t y, std::
 void lava_step(World& world);
 DebugMeshData region_mesh(const std::vector<BlockId>& blocks, std::int32_t region, bool render,
                           std::int32_t team);
+std::vector<AccessibleResourceTarget> resources(const World& world, Point origin,
+                                                const std::vector<Point>& avoid, float radius,
+                                                float max_vertical_delta, bool ore, std::size_t limit);
 
 }  // namespace tessmark::fuzz::plain

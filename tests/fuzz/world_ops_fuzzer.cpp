@@ -1,7 +1,8 @@
 // Fuzzes the model: the input decodes into a sequence of world operations
 // with arbitrary arguments. After every operation the world's invariants are
 // checked, and where the tests keep a plain version of an operation (the
-// raycast, the lava step, detonation, meshing) the fast result must equal it.
+// raycast, the lava step, detonation, meshing, the resource search) the fast
+// result must equal it.
 
 #include <algorithm>
 #include <array>
@@ -337,6 +338,20 @@ void path_op(Harness& h, FuzzInput& in, bool mining) {
   }
 }
 
+// Equal targets, where a NaN distance or approach coordinate (from a NaN
+// origin) equals any other NaN.
+bool same_targets(const std::vector<AccessibleResourceTarget>& a,
+                  const std::vector<AccessibleResourceTarget>& b) {
+  const auto same = [](float x, float y) { return x == y || (x != x && y != y); };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const auto& s, const auto& t) {
+    return s.resource_position == t.resource_position && s.work_position == t.work_position &&
+           same(s.approach_position.x, t.approach_position.x) &&
+           same(s.approach_position.y, t.approach_position.y) &&
+           same(s.approach_position.z, t.approach_position.z) && s.block_type == t.block_type &&
+           s.cash_value == t.cash_value && same(s.distance, t.distance);
+  });
+}
+
 void resource_op(Harness& h, FuzzInput& in) {
   const Point origin = any_point(in);
   std::vector<Point> avoid(in.below(24));
@@ -365,6 +380,8 @@ void resource_op(Harness& h, FuzzInput& in) {
       find_accessible_resources(h.world, origin, avoid, radius, vertical, ore, limit);
   h.settle(Effect::kNone);
   check(found.size() <= limit, "at most limit targets");
+  check(same_targets(found, plain::resources(h.world, origin, avoid, radius, vertical, ore, limit)),
+        "the resource search equals the plain one");
   for (const AccessibleResourceTarget& t : found) {
     const BlockId b = h.world.at(cell_index(t.resource_position));
     check(is_interior(t.resource_position) && b == t.block_type &&
