@@ -317,6 +317,7 @@ std::vector<Case> cases() {
       {"cluster_at_corner_r0.8", avoid_cluster, 0.8},
       {"random_r0.3", avoid_random, 0.3},
       {"random_r1.5", avoid_random, 1.5},
+      {"random_r8", avoid_random, 8.0},
       {"random_r40", avoid_random, 40.0},
       {"random_r_inf", avoid_random, kInf},
       {"cluster_r10.2", avoid_cluster, 10.2},

@@ -79,11 +79,19 @@ class AvoidZones {
     std::uint32_t child_count;
   };
 
+  // A crowded box: what plain tests of it have cost so far, and its tree
+  // once they have cost as much as building it.
+  struct CrowdedBox {
+    std::uint32_t looked;
+    std::uint32_t tree;
+  };
+
   // The lists live in `storage`, which keeps its memory from search to
   // search and only grows, so that no search pays for clearing it.
   struct Storage {
     std::vector<Point> near, boxed, scratch;
-    std::vector<std::uint32_t> box_of_position, box_start, tree_of_box;
+    std::vector<std::uint32_t> box_of_position, box_start;
+    std::vector<CrowdedBox> crowded;
     std::vector<Node> nodes;
   };
 
@@ -210,24 +218,26 @@ class AvoidZones {
   // coincides with the point, and its boxes are tested position by position.
   bool trees_allowed() const { return radius_squared_ >= std::numeric_limits<float>::min(); }
 
+  // A crowded box is tested position by position until that has cost as
+  // much as building its tree: where zones overlap, as under a wide radius
+  // over a spread-out list, a test mostly ends at one of the first
+  // positions, and a tree would cost more than it saves.
   bool box_avoids(int index, Point p) {
     const std::span<const Point> list = box(index);
     if (list.size() <= kLeafLength || !trees_allowed()) return any_within(list, p);
-    return node_avoids(tree_of_box(index), p);
-  }
-
-  std::uint32_t tree_of_box(int index) {
-    if (tree_of_box_.empty()) {  // the first crowded box of this search
-      std::uint32_t* const roots = at_least(storage_.tree_of_box, box_start_.size());
-      std::fill_n(roots, box_start_.size(), kNoTree);
-      tree_of_box_ = std::span<std::uint32_t>(roots, box_start_.size());
+    if (crowded_.empty()) {  // the first crowded box of this search
+      CrowdedBox* const boxes = at_least(storage_.crowded, box_start_.size());
+      std::fill_n(boxes, box_start_.size(), CrowdedBox{0, kNoTree});
+      crowded_ = std::span<CrowdedBox>(boxes, box_start_.size());
     }
-    std::uint32_t& root = tree_of_box_[static_cast<std::size_t>(index)];
-    if (root == kNoTree) {
-      root = add_node(box_start_[static_cast<std::size_t>(index)],
-                      box_start_[static_cast<std::size_t>(index) + 1]);
-    }
-    return root;
+    CrowdedBox& crowded = crowded_[static_cast<std::size_t>(index)];
+    if (crowded.tree != kNoTree) return node_avoids(crowded.tree, p);
+    const auto first = box_start_[static_cast<std::size_t>(index)];
+    const auto last = box_start_[static_cast<std::size_t>(index) + 1];
+    const std::size_t looked = positions_before_one_within(list, p);
+    crowded.looked += static_cast<std::uint32_t>(std::min(looked + 1, list.size()));
+    if (crowded.looked >= list.size()) crowded.tree = add_node(first, last);
+    return looked < list.size();
   }
 
   // Whether a position of the node lies strictly within the radius of p,
@@ -445,8 +455,8 @@ class AvoidZones {
   std::span<const Point> boxed_;
   Point* boxed_data_ = nullptr;
   std::span<const std::uint32_t> box_start_;
-  // The root node of each crowded box's tree, once a test has reached it.
-  std::span<std::uint32_t> tree_of_box_;
+  // The crowded boxes, once a test has reached one (one entry per box).
+  std::span<CrowdedBox> crowded_;
   std::size_t split_budget_ = 0;
   std::array<float, 3> low_{};
   std::array<int, 3> boxes_{};
