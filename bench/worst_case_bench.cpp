@@ -232,6 +232,11 @@ std::vector<Case> cases() {
   // crowd; and crowds far outside the grid whose huge radius reaches just
   // into it.
   const Value avoid_wide_cluster = Value::vector3s(cluster_avoid(100000, Vec3{32.0f, 32.0f, 32.0f}, 0.5f));
+  std::vector<Vec3> split_cluster = cluster_avoid(100000, Vec3{32.0f, 32.0f, 32.0f}, 0.04f);
+  // Two more positions lay the boxes' edges through the crowd.
+  split_cluster.push_back({11.9f, 11.9f, 11.9f});
+  split_cluster.push_back({72.0f, 72.0f, 72.0f});
+  const Value avoid_split_cluster = Value::vector3s(split_cluster);
   const Value avoid_far_cluster = Value::vector3s(cluster_avoid(100000, Vec3{-20008.0f, 32.0f, 32.0f}, 0.5f));
   const Value avoid_far_cluster_1e6 =
       Value::vector3s(cluster_avoid(100000, Vec3{-1000010.0f, 32.0f, 32.0f}, 0.5f));
@@ -323,6 +328,7 @@ std::vector<Case> cases() {
       {"cluster_r10.2", avoid_cluster, 10.2},
       {"cluster_r20.1", avoid_cluster, 20.1},
       {"wide_cluster_r10", avoid_wide_cluster, 10.0},
+      {"split_cluster_r20.1", avoid_split_cluster, 20.1},
       {"far_cluster_r2e4", avoid_far_cluster, 2e4},
       {"far_cluster_r1e6", avoid_far_cluster_1e6, 1e6},
   };

@@ -90,6 +90,7 @@ class AvoidZones {
   // search and only grows, so that no search pays for clearing it.
   struct Storage {
     std::vector<Point> near, boxed, scratch;
+    std::vector<std::uint8_t> octants;
     std::vector<std::uint32_t> box_of_position, box_start;
     std::vector<CrowdedBox> crowded;
     std::vector<Node> nodes;
@@ -128,7 +129,7 @@ class AvoidZones {
     // With an infinite square every position avoids every point, and the
     // first one settles each test.
     if (near_.size() > kPlainListLength && std::isfinite(radius_squared_)) {
-      pending_sort_ = PendingSort{r, reach_to_box};
+      pending_sort_ = r;
       plain_budget_ = near_.size() / kPlainBudgetShare;
       split_budget_ = near_.size() * kSplitBudgetShare;
     }
@@ -147,9 +148,9 @@ class AvoidZones {
         plain_budget_ -= looked + 1;
         return true;
       }
-      const PendingSort sort = *pending_sort_;
+      const float radius = *pending_sort_;
       pending_sort_.reset();
-      sort_into_boxes(sort.radius, sort.reach_to_box);
+      sort_into_boxes(radius);
     }
     const std::array<float, 3> at{p.x, p.y, p.z};
     std::array<int, 3> lo{}, hi{};
@@ -191,6 +192,9 @@ class AvoidZones {
   // split. Sensible crowds need a few moves; the limit keeps inputs built to
   // split one node after another from costing more than their tests.
   static constexpr std::size_t kSplitBudgetShare = 4;
+  // A box this crowded gets its tree at once: a test that finds none of
+  // its positions within reach costs more than the tree's first bounds.
+  static constexpr std::size_t kTreeFirstLength = 1024;
   static constexpr std::uint32_t kNoTree = 0xFFFFFFFFu;
   // Plain tests may look at this share of a long list (in all) before it is
   // sorted into boxes: a sort costs about three times a look at every
@@ -231,9 +235,10 @@ class AvoidZones {
       crowded_ = std::span<CrowdedBox>(boxes, box_start_.size());
     }
     CrowdedBox& crowded = crowded_[static_cast<std::size_t>(index)];
-    if (crowded.tree != kNoTree) return node_avoids(crowded.tree, p);
     const auto first = box_start_[static_cast<std::size_t>(index)];
     const auto last = box_start_[static_cast<std::size_t>(index) + 1];
+    if (crowded.tree == kNoTree && list.size() >= kTreeFirstLength) crowded.tree = add_node(first, last);
+    if (crowded.tree != kNoTree) return node_avoids(crowded.tree, p);
     const std::size_t looked = positions_before_one_within(list, p);
     crowded.looked += static_cast<std::uint32_t>(std::min(looked + 1, list.size()));
     if (crowded.looked >= list.size()) crowded.tree = add_node(first, last);
@@ -274,37 +279,8 @@ class AvoidZones {
 
   // A node with its tight bounds.
   std::uint32_t add_node(std::uint32_t first, std::uint32_t last) {
-    // Four positions are twelve coordinates, three vectors of four: each
-    // lane keeps the bounds of one coordinate slot, and the four slots of
-    // each axis are merged at the end. A plain loop does not vectorize.
-    using Lanes = float __attribute__((vector_size(16)));
-    static_assert(sizeof(Point) == 3 * sizeof(float) && sizeof(Lanes) == 4 * sizeof(float));
-    const Point* const positions = boxed_data_ + first;
-    const std::uint32_t count = last - first;
-    const Point p0 = positions[0];
-    Lanes lo[3] = {{p0.x, p0.y, p0.z, p0.x}, {p0.y, p0.z, p0.x, p0.y}, {p0.z, p0.x, p0.y, p0.z}};
-    Lanes hi[3] = {lo[0], lo[1], lo[2]};
-    std::uint32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-      for (std::size_t k = 0; k < 3; ++k) {
-        Lanes v;
-        std::memcpy(&v, reinterpret_cast<const char*>(positions + i) + sizeof v * k, sizeof v);
-        lo[k] = v < lo[k] ? v : lo[k];
-        hi[k] = hi[k] < v ? v : hi[k];
-      }
-    }
-    Node node{{p0.x, p0.y, p0.z}, {p0.x, p0.y, p0.z}, first, last, 0, 0};
-    for (std::size_t slot = 0; slot < 12; ++slot) {
-      const std::size_t a = slot % 3;
-      node.lo[a] = std::min(node.lo[a], lo[slot / 4][slot % 4]);
-      node.hi[a] = std::max(node.hi[a], hi[slot / 4][slot % 4]);
-    }
-    for (; i < count; ++i) {
-      for (std::size_t a = 0; a < 3; ++a) {
-        node.lo[a] = std::min(node.lo[a], coordinate(positions[i], a));
-        node.hi[a] = std::max(node.hi[a], coordinate(positions[i], a));
-      }
-    }
+    const Bounds b = bounds_of(std::span<const Point>(boxed_data_ + first, last - first));
+    const Node node{b.lo, b.hi, first, last, 0, 0};
     storage_.nodes.push_back(node);
     return static_cast<std::uint32_t>(storage_.nodes.size() - 1);
   }
@@ -337,15 +313,19 @@ class AvoidZones {
              static_cast<std::uint32_t>(v.y >= middle[1]) << 1 |
              static_cast<std::uint32_t>(v.z >= middle[2]) << 2;
     };
-    // A counting sort into the eight children, through the scratch list.
+    // A counting sort into the eight children, through the scratch lists.
     Point* const positions = boxed_data_ + node.first;
+    std::uint8_t* const octants = at_least(storage_.octants, count);
     std::array<std::uint32_t, 9> start{};
-    for (std::uint32_t i = 0; i < count; ++i) ++start[octant(positions[i]) + 1];
+    for (std::uint32_t i = 0; i < count; ++i) {
+      octants[i] = static_cast<std::uint8_t>(octant(positions[i]));
+      ++start[octants[i] + 1u];
+    }
     for (std::size_t o = 1; o < start.size(); ++o) start[o] += start[o - 1];
     Point* const scratch = at_least(storage_.scratch, count);
     std::array<std::uint32_t, 8> next{};
     std::copy_n(start.begin(), 8, next.begin());
-    for (std::uint32_t i = 0; i < count; ++i) scratch[next[octant(positions[i])]++] = positions[i];
+    for (std::uint32_t i = 0; i < count; ++i) scratch[next[octants[i]]++] = positions[i];
     std::copy_n(scratch, count, positions);
 
     const auto children = static_cast<std::uint32_t>(storage_.nodes.size());
@@ -379,6 +359,44 @@ class AvoidZones {
     return b >= 0.0f ? static_cast<int>(std::min(b, last_box_[a])) : 0;  // NaN too
   }
 
+  struct Bounds {
+    std::array<float, 3> lo, hi;
+  };
+
+  // The tight bounds of a list of at least one position.
+  static Bounds bounds_of(std::span<const Point> positions) {
+    // Four positions are twelve coordinates, three vectors of four: each
+    // lane keeps the bounds of one coordinate slot, and the four slots of
+    // each axis are merged at the end. A plain loop does not vectorize.
+    using Lanes = float __attribute__((vector_size(16)));
+    static_assert(sizeof(Point) == 3 * sizeof(float) && sizeof(Lanes) == 4 * sizeof(float));
+    const Point p0 = positions[0];
+    Lanes lo[3] = {{p0.x, p0.y, p0.z, p0.x}, {p0.y, p0.z, p0.x, p0.y}, {p0.z, p0.x, p0.y, p0.z}};
+    Lanes hi[3] = {lo[0], lo[1], lo[2]};
+    std::size_t i = 0;
+    for (; i + 4 <= positions.size(); i += 4) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        Lanes v;
+        std::memcpy(&v, reinterpret_cast<const char*>(positions.data() + i) + sizeof v * k, sizeof v);
+        lo[k] = v < lo[k] ? v : lo[k];
+        hi[k] = hi[k] < v ? v : hi[k];
+      }
+    }
+    Bounds b{{p0.x, p0.y, p0.z}, {p0.x, p0.y, p0.z}};
+    for (std::size_t slot = 0; slot < 12; ++slot) {
+      const std::size_t a = slot % 3;
+      b.lo[a] = std::min(b.lo[a], lo[slot / 4][slot % 4]);
+      b.hi[a] = std::max(b.hi[a], hi[slot / 4][slot % 4]);
+    }
+    for (; i < positions.size(); ++i) {
+      for (std::size_t a = 0; a < 3; ++a) {
+        b.lo[a] = std::min(b.lo[a], coordinate(positions[i], a));
+        b.hi[a] = std::max(b.hi[a], coordinate(positions[i], a));
+      }
+    }
+    return b;
+  }
+
   static float coordinate(Point p, std::size_t axis) {
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
   }
@@ -389,35 +407,47 @@ class AvoidZones {
     return v.data();
   }
 
-  // A counting sort of the positions into boxes that cover every position
-  // that can reach the grid, x fastest. The boxes are at least one radius
-  // wide, so that a test looks at most three boxes along each axis, and
-  // there are not many more boxes than positions, since every box costs
-  // its share of the sort.
-  void sort_into_boxes(float r, double reach_to_box) {
+  // A counting sort of the positions into boxes laid from the corner of
+  // their bounds, x fastest. The boxes are at least one radius wide, so
+  // that a test looks at most three boxes along each axis, and there are
+  // not many more boxes than positions, since every box costs its share of
+  // the sort. A crowd smaller than a box fills just one, and is not sorted.
+  void sort_into_boxes(float r) {
     Storage& storage = storage_;
-    const double low = -reach_to_box, span = kGridSize + 2.0 * reach_to_box;
-    const double most_boxes = std::clamp(std::cbrt(static_cast<double>(near_.size()) / 2.0), 1.0, kMostBoxes);
-    const double per_box = 1.0 / std::max(static_cast<double>(r), span / most_boxes);
-    per_box_ = static_cast<float>(per_box);
-    const int boxes = static_cast<int>(span * per_box) + 1;
+    const std::size_t n = near_.size();
+    const Bounds all = bounds_of(near_);
+    double widest = 0.0;
     for (std::size_t a = 0; a < 3; ++a) {
-      low_[a] = static_cast<float>(low);
-      boxes_[a] = boxes;
-      last_box_[a] = static_cast<float>(boxes - 1);
+      widest = std::max(widest, static_cast<double>(all.hi[a]) - static_cast<double>(all.lo[a]));
+    }
+    const double most_boxes = std::clamp(std::cbrt(static_cast<double>(n) / 2.0), 1.0, kMostBoxes);
+    const double per_box = 1.0 / std::max(static_cast<double>(r), widest / most_boxes);
+    per_box_ = static_cast<float>(per_box);
+    for (std::size_t a = 0; a < 3; ++a) {
+      low_[a] = all.lo[a];
+      const double span = static_cast<double>(all.hi[a]) - static_cast<double>(all.lo[a]);
+      boxes_[a] = static_cast<int>(span * per_box) + 1;
+      last_box_[a] = static_cast<float>(boxes_[a] - 1);
     }
     // A position strictly inside the radius differs from the point by less
     // than this on every axis, with room for the rounding of the distance
     // test and of the box arithmetic.
     reach_ = r * 1.0001f + 0.01f;
+    storage.nodes.clear();
 
+    const auto box_count = static_cast<std::size_t>(boxes_[0] * boxes_[1] * boxes_[2]);
+    std::uint32_t* const start = at_least(storage.box_start, box_count + 1);
+    box_start_ = std::span<const std::uint32_t>(start, box_count + 1);
+    start[box_count] = static_cast<std::uint32_t>(n);
+    if (box_count == 1) {
+      start[0] = 0;
+      boxed_ = near_;
+      boxed_data_ = storage.near.data();
+      return;
+    }
     // Count into each box's entry, sum up to where each box ends, then
     // place the positions from the back, each box's end moving to its start.
-    const std::size_t n = near_.size();
-    const auto box_count = static_cast<std::size_t>(boxes * boxes * boxes);
-    std::uint32_t* const start = at_least(storage.box_start, box_count + 1);
     std::fill_n(start, box_count, 0u);
-    start[box_count] = static_cast<std::uint32_t>(n);
     std::uint32_t* const box_of_position = at_least(storage.box_of_position, n);
     for (std::size_t i = 0; i < n; ++i) {
       const auto index = static_cast<std::uint32_t>(box_index(near_[i]));
@@ -427,27 +457,20 @@ class AvoidZones {
     for (std::size_t b = 1; b < box_count; ++b) start[b] += start[b - 1];
     Point* const boxed = at_least(storage.boxed, n);
     for (std::size_t i = n; i-- > 0;) boxed[--start[box_of_position[i]]] = near_[i];
-    box_start_ = std::span<const std::uint32_t>(start, box_count + 1);
     boxed_ = std::span<const Point>(boxed, n);
     boxed_data_ = boxed;
-    storage.nodes.clear();
   }
 
   int box_index(Point p) const {
     return box_of(0, p.x) + boxes_[0] * (box_of(1, p.y) + boxes_[1] * box_of(2, p.z));
   }
 
-  // What sorting a long list into boxes needs, until it is done: on the
-  // first test that finds the plain list too costly.
-  struct PendingSort {
-    float radius;
-    double reach_to_box;
-  };
-
   Storage& storage_;
   float radius_squared_ = 0.0f;
   std::span<const Point> near_;
-  std::optional<PendingSort> pending_sort_;
+  // The radius a long list is to be sorted into boxes for, until it is: on
+  // the first test that finds the plain list too costly.
+  std::optional<float> pending_sort_;
   std::size_t plain_budget_ = 0;
   // The boxes, when the list is long: the positions grouped by box, and
   // where each box's group starts (one more entry than there are boxes;
