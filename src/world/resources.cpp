@@ -80,7 +80,7 @@ class AvoidZones {
   };
 
   // A crowded box: what plain tests of it have cost so far, and its tree
-  // once they have cost as much as building it.
+  // once it has one.
   struct CrowdedBox {
     std::uint32_t looked;
     std::uint32_t tree;
@@ -186,13 +186,14 @@ class AvoidZones {
  private:
   // Shorter lists are tested position by position.
   static constexpr std::size_t kPlainListLength = 16;
-  // A box or node with more positions than this is searched through a tree.
+  // A box with more positions than this may get a tree; a node with no
+  // more is tested position by position.
   static constexpr std::size_t kLeafLength = 16;
   // The trees may move each position this many times (in all) as they are
   // split. Sensible crowds need a few moves; the limit keeps inputs built to
   // split one node after another from costing more than their tests.
   static constexpr std::size_t kSplitBudgetShare = 4;
-  // A box this crowded gets its tree at once: a test that finds none of
+  // A box this crowded gets its tree at once: one test that finds none of
   // its positions within reach costs more than the tree's first bounds.
   static constexpr std::size_t kTreeFirstLength = 1024;
   static constexpr std::uint32_t kNoTree = 0xFFFFFFFFu;
@@ -223,9 +224,10 @@ class AvoidZones {
   bool trees_allowed() const { return radius_squared_ >= std::numeric_limits<float>::min(); }
 
   // A crowded box is tested position by position until that has cost as
-  // much as building its tree: where zones overlap, as under a wide radius
-  // over a spread-out list, a test mostly ends at one of the first
-  // positions, and a tree would cost more than it saves.
+  // much as building its tree's first bounds: where zones overlap, as under
+  // a wide radius over a spread-out list, a test mostly ends at one of the
+  // first positions, and a tree would cost more than it saves. A box of a
+  // thousand positions or more gets its tree at once.
   bool box_avoids(int index, Point p) {
     const std::span<const Point> list = box(index);
     if (list.size() <= kLeafLength || !trees_allowed()) return any_within(list, p);
