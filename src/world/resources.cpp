@@ -767,7 +767,13 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
   if (highest < 0) return {};
   const auto first_id = static_cast<BlockId>(lowest);
   const auto id_span = static_cast<BlockId>(highest - lowest);
-  thread_local std::vector<int> rows;  // start index of every row that may hold one
+  // Every row that holds one: its start index, and a bit for each x where
+  // one lies, so that the scan below goes straight from one to the next.
+  struct ResourceRow {
+    int start;
+    std::uint64_t at;
+  };
+  thread_local std::vector<ResourceRow> rows;
   rows.clear();
   for (int z = 1; z <= kGridSize - 2; ++z) {
     for (int y = 2; y <= kGridSize - 3; ++y) {
@@ -777,7 +783,12 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
         row_has_any |=
             static_cast<std::uint8_t>(static_cast<BlockId>(row[x] - first_id) <= id_span);
       }
-      if (row_has_any != 0) rows.push_back(cell_index(0, y, z));
+      if (row_has_any == 0) continue;
+      std::uint64_t at = 0;
+      for (int x = 1; x <= kGridSize - 2; ++x) {
+        at |= static_cast<std::uint64_t>(wanted[row[x]]) << x;
+      }
+      rows.push_back({cell_index(0, y, z), at});
     }
   }
   // A world without the resource costs nothing more, however long the avoid list.
@@ -794,11 +805,11 @@ std::vector<AccessibleResourceTarget> find_accessible_resources(
   // wanted, only a resource that ranks before the best so far is kept.
   thread_local std::vector<ScoredTarget> found;  // keeps its capacity from call to call
   found.clear();
-  for (const int start : rows) {
-    const Cell at = cell_at_index(start);
-    const BlockId* row = world.blocks.data() + start;
-    for (int x = 1; x <= kGridSize - 2; ++x) {
-      if (!wanted[row[x]]) continue;
+  for (const ResourceRow& r : rows) {
+    const Cell at = cell_at_index(r.start);
+    const BlockId* row = world.blocks.data() + r.start;
+    for (std::uint64_t left = r.at; left != 0; left &= left - 1) {
+      const int x = std::countr_zero(left);
       const ScoredTarget* bound = limit == 1 && !found.empty() ? &found.back() : nullptr;
       if (auto best = scan.best_target(x, at.y, at.z, *resource_kind(row[x], search_ore), bound)) {
         found.push_back(*best);
