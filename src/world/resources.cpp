@@ -108,24 +108,8 @@ class AvoidZones {
     // In single precision: its rounding is far inside the unit of slack.
     const auto low = static_cast<float>(-reach_to_box);
     const auto high = static_cast<float>(kGridSize + reach_to_box);
-    // Written without branches: whether a position is kept is as random as
-    // the list, and a mispredicted branch per position costs more than the test.
     Point* const out = at_least(storage.near, positions.size());
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-      const Point a = positions[i];
-      // A NaN coordinate fails every comparison, and every distance test
-      // too: such a position is dropped with the far ones.
-      const bool in_reach = (a.x >= low) & (a.x <= high) & (a.y >= low) & (a.y <= high) &
-                            (a.z >= low) & (a.z <= high);
-      // Units standing together often share one position: a run of equal
-      // positions keeps only its first, since the rest are kept exactly
-      // when it is. Comparing bits, so -0 and 0 count as different.
-      const bool repeated = i > 0 && same_bits(a, positions[i - 1]);
-      out[kept] = a;
-      kept += (in_reach & !repeated) ? 1 : 0;
-    }
-    near_ = std::span<const Point>(out, kept);
+    near_ = std::span<const Point>(out, keep_in_reach(positions, low, high, out));
     // With an infinite square every position avoids every point, and the
     // first one settles each test.
     if (near_.size() > kPlainListLength && std::isfinite(radius_squared_)) {
@@ -204,6 +188,48 @@ class AvoidZones {
   static constexpr std::size_t kPlainBudgetShare = 8;
   // At most this many boxes along an axis.
   static constexpr double kMostBoxes = 40.0;
+
+  // Copies the positions with every coordinate within [low, high] to out,
+  // and returns how many. A NaN coordinate fails every comparison, and
+  // every distance test too: such a position is dropped with the far ones.
+  // Units standing together often share one position: a run of equal
+  // positions keeps only its first, since the rest are kept exactly when it
+  // is (comparing bits, so -0 and 0 count as different). Written without
+  // branches, since whether a position is kept is as random as the list,
+  // and four positions at a time: their twelve coordinates are compared as
+  // three vectors, and the lanes of each position gathered after.
+  static std::size_t keep_in_reach(std::span<const Point> positions, float low, float high,
+                                   Point* out) {
+    using Lanes = float __attribute__((vector_size(16)));
+    using Flags = std::int32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Point) == 3 * sizeof(float) && sizeof(Lanes) == 4 * sizeof(float));
+    const Lanes lo{low, low, low, low}, hi{high, high, high, high};
+    std::size_t kept = 0, i = 0;
+    const auto keep = [&](std::size_t at, bool in_reach) {
+      const bool repeated = at > 0 && same_bits(positions[at], positions[at - 1]);
+      out[kept] = positions[at];
+      kept += (in_reach & !repeated) ? 1 : 0;
+    };
+    for (; i + 4 <= positions.size(); i += 4) {
+      std::array<Flags, 3> in;
+      for (std::size_t k = 0; k < 3; ++k) {
+        Lanes v;
+        std::memcpy(&v, reinterpret_cast<const char*>(positions.data() + i) + sizeof v * k, sizeof v);
+        in[k] = (v >= lo) & (v <= hi);
+      }
+      // The x, y and z of the four positions: slots 0, 3, 6, 9 and so on.
+      const Flags xs = __builtin_shufflevector(__builtin_shufflevector(in[0], in[1], 0, 3, 6, 6), in[2], 0, 1, 2, 5);
+      const Flags ys = __builtin_shufflevector(__builtin_shufflevector(in[0], in[1], 1, 4, 7, 7), in[2], 0, 1, 2, 6);
+      const Flags zs = __builtin_shufflevector(__builtin_shufflevector(in[0], in[1], 2, 5, 5, 5), in[2], 0, 1, 4, 7);
+      const Flags all = xs & ys & zs;
+      for (std::size_t j = 0; j < 4; ++j) keep(i + j, all[j] != 0);
+    }
+    for (; i < positions.size(); ++i) {
+      const Point a = positions[i];
+      keep(i, (a.x >= low) & (a.x <= high) & (a.y >= low) & (a.y <= high) & (a.z >= low) & (a.z <= high));
+    }
+    return kept;
+  }
 
   static bool same_bits(Point a, Point b) {
     return ((std::bit_cast<std::uint32_t>(a.x) ^ std::bit_cast<std::uint32_t>(b.x)) |
