@@ -189,6 +189,18 @@ class AvoidZones {
   // At most this many boxes along an axis.
   static constexpr double kMostBoxes = 40.0;
 
+  // Four positions are twelve coordinates: three vectors of four, whose
+  // slots hold x y z x, y z x y and z x y z.
+  using Lanes = float __attribute__((vector_size(16)));
+  static_assert(sizeof(Point) == 3 * sizeof(float) && sizeof(Lanes) == 4 * sizeof(float));
+
+  // The k-th vector of the four positions from `first` on.
+  static Lanes slots(std::span<const Point> positions, std::size_t first, std::size_t k) {
+    Lanes v;
+    std::memcpy(&v, reinterpret_cast<const char*>(positions.data() + first) + sizeof v * k, sizeof v);
+    return v;
+  }
+
   // Copies the positions with every coordinate within [low, high] to out,
   // and returns how many. A NaN coordinate fails every comparison, and
   // every distance test too: such a position is dropped with the far ones.
@@ -200,9 +212,7 @@ class AvoidZones {
   // three vectors, and the lanes of each position gathered after.
   static std::size_t keep_in_reach(std::span<const Point> positions, float low, float high,
                                    Point* out) {
-    using Lanes = float __attribute__((vector_size(16)));
     using Flags = std::int32_t __attribute__((vector_size(16)));
-    static_assert(sizeof(Point) == 3 * sizeof(float) && sizeof(Lanes) == 4 * sizeof(float));
     const Lanes lo{low, low, low, low}, hi{high, high, high, high};
     std::size_t kept = 0, i = 0;
     const auto keep = [&](std::size_t at, bool in_reach) {
@@ -213,8 +223,7 @@ class AvoidZones {
     for (; i + 4 <= positions.size(); i += 4) {
       std::array<Flags, 3> in;
       for (std::size_t k = 0; k < 3; ++k) {
-        Lanes v;
-        std::memcpy(&v, reinterpret_cast<const char*>(positions.data() + i) + sizeof v * k, sizeof v);
+        const Lanes v = slots(positions, i, k);
         in[k] = (v >= lo) & (v <= hi);
       }
       // The x, y and z of the four positions: slots 0, 3, 6, 9 and so on.
@@ -393,19 +402,15 @@ class AvoidZones {
 
   // The tight bounds of a list of at least one position.
   static Bounds bounds_of(std::span<const Point> positions) {
-    // Four positions are twelve coordinates, three vectors of four: each
-    // lane keeps the bounds of one coordinate slot, and the four slots of
-    // each axis are merged at the end. A plain loop does not vectorize.
-    using Lanes = float __attribute__((vector_size(16)));
-    static_assert(sizeof(Point) == 3 * sizeof(float) && sizeof(Lanes) == 4 * sizeof(float));
+    // Each lane keeps the bounds of one coordinate slot, and the four slots
+    // of each axis are merged at the end. A plain loop does not vectorize.
     const Point p0 = positions[0];
     Lanes lo[3] = {{p0.x, p0.y, p0.z, p0.x}, {p0.y, p0.z, p0.x, p0.y}, {p0.z, p0.x, p0.y, p0.z}};
     Lanes hi[3] = {lo[0], lo[1], lo[2]};
     std::size_t i = 0;
     for (; i + 4 <= positions.size(); i += 4) {
       for (std::size_t k = 0; k < 3; ++k) {
-        Lanes v;
-        std::memcpy(&v, reinterpret_cast<const char*>(positions.data() + i) + sizeof v * k, sizeof v);
+        const Lanes v = slots(positions, i, k);
         lo[k] = v < lo[k] ? v : lo[k];
         hi[k] = hi[k] < v ? v : hi[k];
       }
