@@ -160,6 +160,16 @@ class Lifecycle : public ::testing::Test {
     EXPECT_EQ(live_bodies(), 0);
     EXPECT_EQ(live_names(), 0);
   }
+
+  // A world that works: one lava cell set and counted, then freed.
+  void use_one_world() {
+    Object* world = host.instantiate("TessmarkWorld");
+    ASSERT_NE(world, nullptr);
+    EXPECT_TRUE(host.ptrcall(world, "set_block", {3, 3, 3, 19}).as_bool());
+    EXPECT_EQ(host.call(world, "lava_count", {}).as_int(), 1);
+    host.free_object(world);
+  }
+
   EngineHost host;
 };
 
@@ -190,11 +200,7 @@ TEST_F(Lifecycle, HotLoadStartsAtTheMinimumLevel) {
 TEST_F(Lifecycle, LoadsAgainAfterUnloading) {
   for (LoadMode mode : {LoadMode::kStartup, LoadMode::kHotLoad, LoadMode::kStartup}) {
     ASSERT_TRUE(host.load(mode));
-    Object* world = host.instantiate("TessmarkWorld");
-    ASSERT_NE(world, nullptr);
-    EXPECT_TRUE(host.ptrcall(world, "set_block", {3, 3, 3, 19}).as_bool());
-    EXPECT_EQ(host.ptrcall(world, "lava_count", {}).as_int(), 1);
-    host.free_object(world);
+    use_one_world();
     host.unload();
     EXPECT_EQ(host.class_names(), kNone);
   }
@@ -202,15 +208,29 @@ TEST_F(Lifecycle, LoadsAgainAfterUnloading) {
 }
 
 TEST_F(Lifecycle, EntryRefusesAnEngineWithoutAFunctionItNeeds) {
-  host.withheld = {"classdb_register_extension_class5"};
-  EXPECT_FALSE(host.load());
-  EXPECT_FALSE(host.loaded());
-  ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_NE(host.errors[0].find("classdb_register_extension_class5"), std::string::npos);
-
+  struct Case {
+    std::set<std::string> withheld;
+    std::string named;  // in the one error line
+  };
+  const Case cases[] = {
+      {{"classdb_construct_object2"}, "classdb_construct_object2"},
+      {{"classdb_register_extension_class5", "classdb_register_extension_class4"},
+       "classdb_register_extension_class5 or classdb_register_extension_class4"},
+      {{"classdb_get_method_bind"}, "classdb_get_method_bind"},
+      {{"object_method_bind_ptrcall"}, "object_method_bind_ptrcall"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    host.withheld = c.withheld;
+    host.errors.clear();
+    EXPECT_FALSE(host.load());
+    EXPECT_FALSE(host.loaded());
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find(c.named), std::string::npos) << host.errors[0];
+  }
   host.withheld.clear();
   host.errors.clear();
-  ASSERT_TRUE(host.load());  // and loads once the engine has it
+  ASSERT_TRUE(host.load());  // and loads once the engine has them
   EXPECT_EQ(host.class_names(), kWorld);
 }
 
@@ -218,6 +238,49 @@ TEST_F(Lifecycle, EntryRefusesAnEngineWithoutABuiltInMethod) {
   host.withheld = {"variant_get_ptr_builtin_method"};
   EXPECT_FALSE(host.load());
   EXPECT_EQ(host.errors.size(), 1u);
+}
+
+// The addon's compatibility_minimum is the oldest engine the library loads
+// into: every version from it on offers all it needs, the one before lacks
+// something and is refused with one error line.
+TEST_F(Lifecycle, LoadsIntoEveryVersionFromTheAddonsCompatibilityMinimumOn) {
+  const EngineVersion minimum =
+      parse_engine_version(gdextension_value(TESSMARK_GDEXTENSION_PATH, "compatibility_minimum"));
+  for (EngineVersion version{4, 1}; version <= newest_engine_version(); ++version.minor) {
+    SCOPED_TRACE(version.text());
+    host.version = version;
+    host.errors.clear();
+    if (version < minimum) {
+      EXPECT_FALSE(host.load());
+      EXPECT_EQ(host.errors.size(), 1u);
+      continue;
+    }
+    ASSERT_TRUE(host.load());
+    // Registered by 4.5's function where the engine has it, else by 4.4's.
+    const bool has_class5 = version >= EngineVersion{4, 5};
+    EXPECT_EQ(host.find_class("TessmarkWorld")->registered_by,
+              has_class5 ? "classdb_register_extension_class5"
+                         : "classdb_register_extension_class4");
+    use_one_world();
+    host.unload();
+    EXPECT_EQ(host.errors, std::vector<std::string>{});
+  }
+}
+
+// The engine makes the object without NOTIFICATION_POSTINITIALIZE and asks
+// its creator to send it once the object is whole (the stand-in faults one
+// sent before the instance is attached, or not exactly once).
+TEST_F(Lifecycle, EachObjectIsToldOnceThatItIsInitialised) {
+  ASSERT_TRUE(host.load());
+  Object* first = host.instantiate("TessmarkWorld");
+  Object* second = host.instantiate("TessmarkWorld");
+  EXPECT_EQ(first->notifications, std::vector<std::int64_t>{kNotificationPostinitialize});
+  EXPECT_EQ(second->notifications, std::vector<std::int64_t>{kNotificationPostinitialize});
+  // An engine caller that sends the notification itself gets none from the
+  // library.
+  Object* third = host.instantiate("TessmarkWorld", /*notify_postinitialize=*/false);
+  EXPECT_EQ(third->notifications, std::vector<std::int64_t>{});
+  for (Object* world : {first, second, third}) host.free_object(world);
 }
 
 TEST_F(Lifecycle, ObjectsAreAttachedToARefCountedEngineObject) {

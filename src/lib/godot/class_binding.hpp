@@ -1,8 +1,9 @@
 #pragma once
 // Registers a native class with the engine: the engine object is created as
-// the parent class and the C++ instance is attached to it; the engine frees
-// the instance through free_instance when the object goes. Class names
-// itself in Class::kClassName and its parent in Class::kParentClassName.
+// the parent class, the C++ instance is attached to it, and the object is
+// told it is initialised; the engine frees the instance through
+// free_instance when the object goes. Class names itself in
+// Class::kClassName and its parent in Class::kParentClassName.
 
 #include <exception>
 
@@ -17,13 +18,13 @@ class ClassBinding {
   static void register_class() {
     delete names_;
     names_ = new Names();
-    abi::ClassCreationInfo5 info{};
+    abi::ClassCreationInfo info{};
     info.is_exposed = 1;
     info.create_instance_func = &create_instance;
     info.free_instance_func = &free_instance;
     info.get_virtual_func = &get_virtual;
-    engine.api.classdb_register_extension_class5(engine.library, names_->self.raw(),
-                                                 names_->parent.raw(), &info);
+    engine.api.register_extension_class(engine.library, names_->self.raw(), names_->parent.raw(),
+                                        &info);
   }
 
   static void unregister_class() {
@@ -39,7 +40,9 @@ class ClassBinding {
     StringName parent{Class::kParentClassName};
   };
 
-  static abi::ObjectPtr create_instance(void*, abi::Bool) {
+  // notify_postinitialize is false when whoever asked the engine for the
+  // object sends the notification itself, once it has finished with it.
+  static abi::ObjectPtr create_instance(void*, abi::Bool notify_postinitialize) {
     Class* instance = nullptr;
     try {
       instance = new Class();
@@ -53,6 +56,7 @@ class ClassBinding {
       return nullptr;
     }
     engine.api.object_set_instance(object, names_->self.raw(), instance);
+    if (notify_postinitialize != 0) send_postinitialize(object);
     return object;
   }
 

@@ -1,6 +1,7 @@
 #include "godot/engine.hpp"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "godot/names.hpp"
 
@@ -16,6 +17,19 @@ bool look_up(abi::GetProcAddress get_proc_address, const char* name, F& slot,
   slot = reinterpret_cast<F>(get_proc_address(name));
   if (slot == nullptr) missing = name;
   return slot != nullptr;
+}
+
+// The first of the names the engine offers.
+template <typename F>
+bool look_up_first(abi::GetProcAddress get_proc_address, std::initializer_list<const char*> names,
+                   F& slot, std::string& missing) {
+  for (const char* name : names) {
+    slot = reinterpret_cast<F>(get_proc_address(name));
+    if (slot != nullptr) return true;
+  }
+  missing.clear();
+  for (const char* name : names) missing += (missing.empty() ? "" : " or ") + std::string(name);
+  return false;
 }
 
 bool bind_interface(abi::GetProcAddress gpa, abi::Interface& api, std::string& missing) {
@@ -43,7 +57,11 @@ bool bind_interface(abi::GetProcAddress gpa, abi::Interface& api, std::string& m
          TESSMARK_LOOK_UP(array_operator_index) && TESSMARK_LOOK_UP(array_set_typed) &&
          TESSMARK_LOOK_UP(dictionary_operator_index) &&
          TESSMARK_LOOK_UP(classdb_construct_object2) && TESSMARK_LOOK_UP(object_set_instance) &&
-         TESSMARK_LOOK_UP(classdb_register_extension_class5) &&
+         TESSMARK_LOOK_UP(classdb_get_method_bind) &&
+         TESSMARK_LOOK_UP(object_method_bind_ptrcall) &&
+         look_up_first(gpa,
+                       {"classdb_register_extension_class5", "classdb_register_extension_class4"},
+                       api.register_extension_class, missing) &&
          TESSMARK_LOOK_UP(classdb_register_extension_class_method) &&
          TESSMARK_LOOK_UP(classdb_unregister_extension_class);
 #undef TESSMARK_LOOK_UP
@@ -116,6 +134,17 @@ bool bind_types(Engine& e, std::string& missing) {
   return true;
 }
 
+// The engine's own classes and their methods are in its class database
+// before any extension loads.
+bool bind_object_methods(Engine& e, std::string& missing) {
+  StringName object_name("Object");
+  StringName notification_name("notification");
+  e.object_notification = e.api.classdb_get_method_bind(
+      object_name.raw(), notification_name.raw(), abi::kObjectNotificationMethodHash);
+  if (e.object_notification == nullptr) return missing = "Object.notification", false;
+  return true;
+}
+
 }  // namespace
 
 bool bind_engine(abi::GetProcAddress get_proc_address, abi::ClassLibraryPtr library,
@@ -137,7 +166,14 @@ bool bind_engine(abi::GetProcAddress get_proc_address, abi::ClassLibraryPtr libr
           get_proc_address("editor_help_load_xml_from_utf8_chars_and_len"));
   engine.library = library;
   engine.main_thread = std::this_thread::get_id();
-  return bind_types(engine, missing);
+  return bind_types(engine, missing) && bind_object_methods(engine, missing);
+}
+
+void send_postinitialize(abi::ObjectPtr object) {
+  const abi::Int what = abi::kNotificationPostinitialize;
+  const abi::Bool reversed = 0;
+  const abi::ConstTypePtr args[] = {&what, &reversed};
+  engine.api.object_method_bind_ptrcall(engine.object_notification, object, args, nullptr);
 }
 
 bool on_main_thread() { return std::this_thread::get_id() == engine.main_thread; }

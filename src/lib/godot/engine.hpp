@@ -1,7 +1,8 @@
 #pragma once
 // The engine as the library sees it: the interface functions looked up at
 // load, the per-type constructors, destructors and built-in methods derived
-// from them, the library token and the engine's main thread.
+// from them, Object.notification, the library token and the engine's main
+// thread.
 
 #include <array>
 #include <string>
@@ -28,6 +29,7 @@ struct Engine {
   abi::ClassLibraryPtr library = nullptr;
   std::thread::id main_thread;
   std::array<TypeOps, abi::kVariantMax> types{};
+  abi::MethodBindPtr object_notification = nullptr;
 
   const TypeOps& ops(abi::VariantType type) const { return types[type]; }
 };
@@ -39,6 +41,10 @@ extern Engine engine;
 // On failure names the first one missing and leaves the engine unusable.
 bool bind_engine(abi::GetProcAddress get_proc_address, abi::ClassLibraryPtr library,
                  std::string& missing);
+
+// Sends NOTIFICATION_POSTINITIALIZE to an object made by
+// classdb_construct_object2, which leaves that to the object's creator.
+void send_postinitialize(abi::ObjectPtr object);
 
 bool on_main_thread();
 

@@ -1,8 +1,9 @@
 #pragma once
 // Our own declarations of the part of the engine's GDExtension C interface
-// that this library uses, at the engine's 4.6 interface level: the enum
-// values, struct layouts and function signatures the engine documents, and
-// the table of interface functions looked up once when the library loads.
+// that this library uses: the enum values, struct layouts and function
+// signatures the engine documents, and the table of interface functions
+// looked up once when the library loads. Every one of them is offered by
+// Godot 4.4 and later (see Interface for the one that changed name in 4.5).
 
 #include <cstdint>
 
@@ -87,6 +88,7 @@ using ConstTypePtr = const void*;
 using ObjectPtr = void*;
 using ClassInstancePtr = void*;
 using ClassLibraryPtr = void*;
+using MethodBindPtr = const void*;
 
 struct PropertyInfo {
   VariantType type;
@@ -129,9 +131,10 @@ using ClassCallVirtual = void (*)(ClassInstancePtr instance, const ConstTypePtr*
 using ClassGetVirtual2 = ClassCallVirtual (*)(void* class_userdata, ConstStringNamePtr name,
                                               std::uint32_t hash);
 
-// The class record of classdb_register_extension_class5 (the engine's
-// GDExtensionClassCreationInfo5, laid out as its CreationInfo4).
-struct ClassCreationInfo5 {
+// The class record of classdb_register_extension_class4 (Godot 4.4) and
+// classdb_register_extension_class5 (4.5 on): the engine's
+// GDExtensionClassCreationInfo4, which 4.5 also names CreationInfo5.
+struct ClassCreationInfo {
   Bool is_virtual;
   Bool is_abstract;
   Bool is_exposed;
@@ -212,13 +215,22 @@ struct Interface {
   void (*array_set_typed)(TypePtr self, VariantType type, ConstStringNamePtr class_name,
                           ConstVariantPtr script);
   VariantPtr (*dictionary_operator_index)(TypePtr self, ConstVariantPtr key);
+  // Makes the engine object without its post-initialize notification,
+  // which its creator then sends (Object.notification, below).
   ObjectPtr (*classdb_construct_object2)(ConstStringNamePtr class_name);
   void (*object_set_instance)(ObjectPtr object, ConstStringNamePtr class_name,
                               ClassInstancePtr instance);
-  void (*classdb_register_extension_class5)(ClassLibraryPtr library,
-                                            ConstStringNamePtr class_name,
-                                            ConstStringNamePtr parent_class_name,
-                                            const ClassCreationInfo5* info);
+  MethodBindPtr (*classdb_get_method_bind)(ConstStringNamePtr class_name,
+                                           ConstStringNamePtr method_name, Int hash);
+  void (*object_method_bind_ptrcall)(MethodBindPtr method, ObjectPtr object,
+                                     const ConstTypePtr* args, TypePtr r_return);
+  // classdb_register_extension_class5, or on Godot 4.4, which lacks it,
+  // classdb_register_extension_class4: the same function taking the same
+  // record. 4.5 renamed it when it changed how unexposed classes are
+  // treated; an exposed class like ours is registered alike by both.
+  void (*register_extension_class)(ClassLibraryPtr library, ConstStringNamePtr class_name,
+                                   ConstStringNamePtr parent_class_name,
+                                   const ClassCreationInfo* info);
   void (*classdb_register_extension_class_method)(ClassLibraryPtr library,
                                                   ConstStringNamePtr class_name,
                                                   const ClassMethodInfo* method_info);
@@ -232,5 +244,10 @@ struct Interface {
 // signature only): `int size() const` and `int resize(int)`.
 inline constexpr Int kSizeMethodHash = 3173160232;
 inline constexpr Int kResizeMethodHash = 848867239;
+
+// Object.notification(what: int, reversed: bool = false), and the
+// notification every object gets once it is fully constructed.
+inline constexpr Int kObjectNotificationMethodHash = 4023243586;
+inline constexpr Int kNotificationPostinitialize = 0;
 
 }  // namespace tessmark::godot::abi

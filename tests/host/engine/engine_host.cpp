@@ -1,9 +1,12 @@
 #include "engine/engine_host.hpp"
 
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/interface_functions.hpp"
 
@@ -22,6 +25,51 @@ struct Initialization {
 using Entry = std::uint8_t (*)(Function (*)(const char*), void*, Initialization*);
 
 }  // namespace
+
+std::string EngineVersion::text() const {
+  return std::to_string(major) + "." + std::to_string(minor);
+}
+
+namespace {
+
+// The oldest version whose interface the stand-in describes.
+constexpr EngineVersion kOldestEngineVersion{4, 1};
+
+bool parse_number(std::string_view digits, int& value) {
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value);
+  return !digits.empty() && error == std::errc() && stop == end;
+}
+
+EngineVersion parse_version_text(const std::string& text) {
+  const auto dot = text.find('.');
+  EngineVersion version{-1, -1};
+  if (dot == std::string::npos ||
+      !parse_number(std::string_view(text).substr(0, dot), version.major) ||
+      !parse_number(std::string_view(text).substr(dot + 1), version.minor))
+    throw std::invalid_argument("not an engine version: \"" + text + "\"");
+  return version;
+}
+
+}  // namespace
+
+EngineVersion newest_engine_version() {
+  static const EngineVersion newest = parse_version_text(TESSMARK_GODOT_NEWEST);
+  return newest;
+}
+
+EngineVersion parse_engine_version(const std::string& text) {
+  const EngineVersion version = parse_version_text(text);
+  if (version < kOldestEngineVersion || version > newest_engine_version())
+    throw std::invalid_argument("the stand-in engine acts as " + kOldestEngineVersion.text() +
+                                " to " + newest_engine_version().text() + ", not " + text);
+  return version;
+}
+
+EngineVersion engine_version_from_environment() {
+  const char* text = std::getenv("TESSMARK_GODOT_VERSION");
+  return text == nullptr || *text == '\0' ? newest_engine_version() : parse_engine_version(text);
+}
 
 EngineHost& current_host() {
   if (g_current == nullptr) throw std::logic_error("no engine host");
@@ -125,13 +173,22 @@ const MethodRecord& EngineHost::method(const std::string& class_name,
   return *m;
 }
 
-Object* EngineHost::instantiate(const std::string& class_name) {
+Object* EngineHost::instantiate(const std::string& class_name, bool notify_postinitialize) {
   const ClassRecord* record = find_class(class_name);
   if (record == nullptr) throw std::out_of_range("no class " + class_name);
-  auto* object = static_cast<Object*>(record->create(record->userdata, 1));
+  auto* object = static_cast<Object*>(record->create(record->userdata, notify_postinitialize));
   if (object == nullptr) return nullptr;
   if (object->extension_class != class_name || object->instance == nullptr)
     faults.push_back("create_instance returned an object without its instance");
+  // classdb_construct_object2 leaves NOTIFICATION_POSTINITIALIZE to the
+  // object's creator, and the engine relies on it arriving exactly once.
+  const std::vector<std::int64_t> expected =
+      notify_postinitialize ? std::vector<std::int64_t>{kNotificationPostinitialize}
+                            : std::vector<std::int64_t>{};
+  if (object->notifications != expected)
+    faults.push_back(notify_postinitialize
+                         ? "create_instance did not send NOTIFICATION_POSTINITIALIZE once"
+                         : "create_instance sent notifications it was told to leave to its caller");
   return object;
 }
 

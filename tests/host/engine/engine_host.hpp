@@ -3,8 +3,10 @@
 // or LoadLibrary on Windows) and the entry symbol named in tessmark.gdextension, answers every
 // interface function the library looks up with the engine's semantics,
 // keeps a class database, creates objects, makes pointer calls and variant
-// calls the engine's way, and captures the error output.
+// calls the engine's way, and captures the error output. It acts as one
+// engine version and offers only the interface functions that version has.
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,6 +21,26 @@
 #include "engine/values.hpp"
 
 namespace tessmark::host {
+
+// A Godot version, major.minor.
+struct EngineVersion {
+  int major = 4;
+  int minor = 0;
+  friend auto operator<=>(const EngineVersion&, const EngineVersion&) = default;
+  std::string text() const;
+};
+
+// The newest version the stand-in acts as: TESSMARK_GODOT_NEWEST, set by the
+// build.
+EngineVersion newest_engine_version();
+
+// "4.4" as a version the stand-in can act as (4.1 up to the newest); throws
+// std::invalid_argument for anything else.
+EngineVersion parse_engine_version(const std::string& text);
+
+// The version a new host acts as: TESSMARK_GODOT_VERSION from the
+// environment, or the newest.
+EngineVersion engine_version_from_environment();
 
 enum Level : std::int32_t { kCore = 0, kServers = 1, kScene = 2, kEditor = 3 };
 
@@ -71,9 +93,12 @@ struct ClassRecord {
   void* (*create)(void* userdata, std::uint8_t notify) = nullptr;
   void (*free)(void* userdata, void* instance) = nullptr;
   void* (*get_virtual)(void* userdata, const void* name, std::uint32_t hash) = nullptr;
+  std::string registered_by;  // the interface function that registered it
   std::vector<MethodRecord> methods;
   const MethodRecord* method(const std::string& method_name) const;
 };
+
+inline constexpr std::int64_t kNotificationPostinitialize = 0;
 
 // An engine object: created as an engine class, with an extension
 // instance attached by object_set_instance.
@@ -81,6 +106,7 @@ struct Object {
   std::string engine_class;
   std::string extension_class;
   void* instance = nullptr;
+  std::vector<std::int64_t> notifications;  // sent through Object.notification, in order
 };
 
 enum class LoadMode {
@@ -106,7 +132,10 @@ class EngineHost {
   const ClassRecord* find_class(const std::string& name) const;
   const MethodRecord& method(const std::string& class_name, const std::string& name) const;
 
-  Object* instantiate(const std::string& class_name);
+  // Creates an object the way ClassDB::instantiate does. Unless told that
+  // the caller sends NOTIFICATION_POSTINITIALIZE itself, the class must have
+  // sent it, once, after attaching its instance.
+  Object* instantiate(const std::string& class_name, bool notify_postinitialize = true);
   void free_object(Object* object);
 
   // A variant call: arguments as Variants, the result in a Variant.
@@ -121,6 +150,9 @@ class EngineHost {
   // What an earlier call left in an int or float result slot.
   static constexpr std::int64_t kStaleInt = 0x5EEDF00D;
   static constexpr double kStaleFloat = 1.5;
+
+  // The engine version this host acts as; set before load().
+  EngineVersion version = engine_version_from_environment();
 
   std::vector<std::string> errors;      // the engine's error output
   std::vector<std::string> faults;      // interface misuse by the library

@@ -1,5 +1,7 @@
 // The interface functions of the stand-in engine, each with the engine's
-// semantics, and the table get_proc_address answers from. Misuse that the
+// semantics, and the table get_proc_address answers from: each function
+// with the engine version that brought it, offered to hosts acting as that
+// version or a newer one. Misuse that the
 // real engine would punish (wrong types, bad indexes, unknown classes) is
 // recorded as a fault for the tests to assert on.
 
@@ -46,7 +48,7 @@ struct MethodInfo {
 };
 
 using Callback = void (*)();
-struct CreationInfo5 {
+struct CreationInfo4 {
   std::uint8_t is_virtual, is_abstract, is_exposed, is_runtime;
   const void* icon_path;
   Callback set, get, get_property_list, free_property_list, property_can_revert,
@@ -356,6 +358,34 @@ void* classdb_construct_object2(const void* class_name) {
   return object;
 }
 
+// Object.notification(what: int, reversed: bool), the one engine method the
+// library calls; its method bind is the address of this token.
+constexpr std::int64_t kObjectNotificationHash = 4023243586;
+const int object_notification_bind = 0;
+
+const void* classdb_get_method_bind(const void* class_name, const void* method_name,
+                                    std::int64_t hash) {
+  const std::string method = name_of(class_name) + "." + name_of(method_name);
+  if (method != "Object.notification") return fault("no method bind for " + method), nullptr;
+  if (hash != kObjectNotificationHash) return fault("hash mismatch for " + method), nullptr;
+  return &object_notification_bind;
+}
+
+void object_method_bind_ptrcall(const void* method, void* object, const void* const* args,
+                                void*) {
+  if (method != &object_notification_bind) return fault("pointer call of an unknown method bind");
+  auto* o = static_cast<Object*>(object);
+  if (o == nullptr || args == nullptr || args[0] == nullptr || args[1] == nullptr)
+    return fault("Object.notification without its object or arguments");
+  // The notification goes through the extension class too, so it has to
+  // wait until object_set_instance has attached the instance.
+  if (o->instance == nullptr) fault("notification sent before the instance was attached");
+  std::int64_t what = 0;
+  std::memcpy(&what, args[0], 8);
+  if (*static_cast<const std::uint8_t*>(args[1]) > 1) fault("Object.notification: reversed is no bool");
+  o->notifications.push_back(what);
+}
+
 void object_set_instance(void* object, const void* class_name, void* instance) {
   auto* o = static_cast<Object*>(object);
   const std::string& name = name_of(class_name);
@@ -366,8 +396,10 @@ void object_set_instance(void* object, const void* class_name, void* instance) {
   o->instance = instance;
 }
 
-void classdb_register_extension_class5(void* library, const void* class_name,
-                                       const void* parent_name, const void* info) {
+// Godot 4.4's classdb_register_extension_class4 and 4.5's ...5 take the same
+// record and register an exposed class alike.
+void register_extension_class(const char* function, void* library, const void* class_name,
+                              const void* parent_name, const void* info) {
   EngineHost& host = current_host();
   if (library != host.library_token()) return fault("register with a foreign library token");
   const std::string& name = name_of(class_name);
@@ -375,7 +407,7 @@ void classdb_register_extension_class5(void* library, const void* class_name,
   if (host.classes.contains(name) || host.engine_classes.contains(name))
     return fault("class registered twice: " + name);
   if (!host.engine_classes.contains(parent)) return fault("unknown parent class " + parent);
-  const auto* i = static_cast<const CreationInfo5*>(info);
+  const auto* i = static_cast<const CreationInfo4*>(info);
   ClassRecord record;
   record.name = name;
   record.parent = parent;
@@ -387,6 +419,7 @@ void classdb_register_extension_class5(void* library, const void* class_name,
   record.create = i->create_instance;
   record.free = i->free_instance;
   record.get_virtual = i->get_virtual;
+  record.registered_by = function;
   const Callback others[] = {i->set, i->get, i->get_property_list, i->free_property_list,
                              i->property_can_revert, i->property_get_revert,
                              i->validate_property, i->notification, i->to_string, i->reference,
@@ -396,6 +429,18 @@ void classdb_register_extension_class5(void* library, const void* class_name,
     if (c != nullptr) fault("class " + name + " fills a callback it does not need");
   if (record.create == nullptr || record.free == nullptr) fault("class without create or free");
   host.classes.emplace(name, std::move(record));
+}
+
+void classdb_register_extension_class4(void* library, const void* class_name,
+                                       const void* parent_name, const void* info) {
+  register_extension_class("classdb_register_extension_class4", library, class_name, parent_name,
+                           info);
+}
+
+void classdb_register_extension_class5(void* library, const void* class_name,
+                                       const void* parent_name, const void* info) {
+  register_extension_class("classdb_register_extension_class5", library, class_name, parent_name,
+                           info);
 }
 
 void classdb_register_extension_class_method(void* library, const void* class_name,
@@ -444,46 +489,66 @@ Function as_function(F f) {
   return reinterpret_cast<Function>(f);
 }
 
-const std::map<std::string, Function>& table() {
-  static const std::map<std::string, Function> functions = {
-      {"print_error_with_message", as_function(&print_error_with_message)},
-      {"variant_new_copy", as_function(&variant_new_copy)},
-      {"variant_new_nil", as_function(&variant_new_nil)},
-      {"variant_destroy", as_function(&variant_destroy_fn)},
-      {"variant_get_type", as_function(&variant_get_type)},
-      {"get_variant_from_type_constructor", as_function(&get_variant_from_type_constructor)},
-      {"get_variant_to_type_constructor", as_function(&get_variant_to_type_constructor)},
-      {"variant_get_ptr_constructor", as_function(&variant_get_ptr_constructor)},
-      {"variant_get_ptr_destructor", as_function(&variant_get_ptr_destructor)},
-      {"variant_get_ptr_builtin_method", as_function(&variant_get_ptr_builtin_method)},
-      {"string_new_with_utf8_chars", as_function(&string_new_with_utf8_chars)},
-      {"string_name_new_with_latin1_chars", as_function(&string_name_new_with_latin1_chars)},
-      {"packed_byte_array_operator_index", as_function(&packed_index<kPackedByteArray>)},
+// An interface function and the engine version that brought it, as the
+// engine's interface description gives it.
+struct Offered {
+  Function function;
+  EngineVersion since;
+};
+
+const std::map<std::string, Offered>& table() {
+  constexpr EngineVersion k41{4, 1}, k42{4, 2}, k43{4, 3}, k44{4, 4}, k45{4, 5};
+  static const std::map<std::string, Offered> functions = {
+      {"print_error_with_message", {as_function(&print_error_with_message), k41}},
+      {"variant_new_copy", {as_function(&variant_new_copy), k41}},
+      {"variant_new_nil", {as_function(&variant_new_nil), k41}},
+      {"variant_destroy", {as_function(&variant_destroy_fn), k41}},
+      {"variant_get_type", {as_function(&variant_get_type), k41}},
+      {"get_variant_from_type_constructor", {as_function(&get_variant_from_type_constructor), k41}},
+      {"get_variant_to_type_constructor", {as_function(&get_variant_to_type_constructor), k41}},
+      {"variant_get_ptr_constructor", {as_function(&variant_get_ptr_constructor), k41}},
+      {"variant_get_ptr_destructor", {as_function(&variant_get_ptr_destructor), k41}},
+      {"variant_get_ptr_builtin_method", {as_function(&variant_get_ptr_builtin_method), k41}},
+      {"string_new_with_utf8_chars", {as_function(&string_new_with_utf8_chars), k41}},
+      {"string_name_new_with_latin1_chars", {as_function(&string_name_new_with_latin1_chars), k42}},
+      {"packed_byte_array_operator_index",
+       {as_function(&packed_index<kPackedByteArray>), k41}},
       {"packed_byte_array_operator_index_const",
-       as_function(&packed_index_const<kPackedByteArray>)},
-      {"packed_int32_array_operator_index", as_function(&packed_index<kPackedInt32Array>)},
+       {as_function(&packed_index_const<kPackedByteArray>), k41}},
+      {"packed_int32_array_operator_index",
+       {as_function(&packed_index<kPackedInt32Array>), k41}},
       {"packed_int32_array_operator_index_const",
-       as_function(&packed_index_const<kPackedInt32Array>)},
-      {"packed_vector2_array_operator_index", as_function(&packed_index<kPackedVector2Array>)},
+       {as_function(&packed_index_const<kPackedInt32Array>), k41}},
+      {"packed_vector2_array_operator_index",
+       {as_function(&packed_index<kPackedVector2Array>), k41}},
       {"packed_vector2_array_operator_index_const",
-       as_function(&packed_index_const<kPackedVector2Array>)},
-      {"packed_vector3_array_operator_index", as_function(&packed_index<kPackedVector3Array>)},
+       {as_function(&packed_index_const<kPackedVector2Array>), k41}},
+      {"packed_vector3_array_operator_index",
+       {as_function(&packed_index<kPackedVector3Array>), k41}},
       {"packed_vector3_array_operator_index_const",
-       as_function(&packed_index_const<kPackedVector3Array>)},
-      {"packed_color_array_operator_index", as_function(&packed_index<kPackedColorArray>)},
+       {as_function(&packed_index_const<kPackedVector3Array>), k41}},
+      {"packed_color_array_operator_index",
+       {as_function(&packed_index<kPackedColorArray>), k41}},
       {"packed_color_array_operator_index_const",
-       as_function(&packed_index_const<kPackedColorArray>)},
-      {"array_operator_index", as_function(&array_operator_index)},
-      {"array_set_typed", as_function(&array_set_typed)},
-      {"dictionary_operator_index", as_function(&dictionary_operator_index)},
-      {"classdb_construct_object2", as_function(&classdb_construct_object2)},
-      {"object_set_instance", as_function(&object_set_instance)},
-      {"classdb_register_extension_class5", as_function(&classdb_register_extension_class5)},
+       {as_function(&packed_index_const<kPackedColorArray>), k41}},
+      {"array_operator_index", {as_function(&array_operator_index), k41}},
+      {"array_set_typed", {as_function(&array_set_typed), k41}},
+      {"dictionary_operator_index", {as_function(&dictionary_operator_index), k41}},
+      {"classdb_construct_object2", {as_function(&classdb_construct_object2), k44}},
+      {"classdb_get_method_bind", {as_function(&classdb_get_method_bind), k41}},
+      {"object_method_bind_ptrcall", {as_function(&object_method_bind_ptrcall), k41}},
+      {"object_set_instance", {as_function(&object_set_instance), k41}},
+      // Deprecated by ...5 in 4.5, but still offered.
+      {"classdb_register_extension_class4",
+       {as_function(&classdb_register_extension_class4), k44}},
+      {"classdb_register_extension_class5",
+       {as_function(&classdb_register_extension_class5), k45}},
       {"classdb_register_extension_class_method",
-       as_function(&classdb_register_extension_class_method)},
-      {"classdb_unregister_extension_class", as_function(&classdb_unregister_extension_class)},
+       {as_function(&classdb_register_extension_class_method), k41}},
+      {"classdb_unregister_extension_class",
+       {as_function(&classdb_unregister_extension_class), k41}},
       {"editor_help_load_xml_from_utf8_chars_and_len",
-       as_function(&editor_help_load_xml_from_utf8_chars_and_len)},
+       {as_function(&editor_help_load_xml_from_utf8_chars_and_len), k43}},
   };
   return functions;
 }
@@ -496,7 +561,8 @@ Function get_proc_address(const char* name) {
   if (host.withheld.contains(name)) return nullptr;
   const auto& functions = table();
   auto it = functions.find(name);
-  return it == functions.end() ? nullptr : it->second;
+  if (it == functions.end() || host.version < it->second.since) return nullptr;
+  return it->second.function;
 }
 
 }  // namespace tessmark::host
