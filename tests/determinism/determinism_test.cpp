@@ -1,0 +1,116 @@
+// Lockstep play sends only the calls: every platform must turn the same calls
+// into the same world and the same results. A fixed log of several thousand
+// calls of every method is replayed here, through both call paths, and its
+// running fingerprint is compared at checkpoints with the one recorded on
+// Linux x86_64 (expected_fingerprints.inc); the Windows and arm64 builds run
+// the same replay under Wine and QEMU.
+//
+//   tessmark_determinism_test --record   prints a new expected_fingerprints.inc
+//   tessmark_determinism_test --trace    prints every call and its fingerprint;
+//                                        diff two platforms' traces to find
+//                                        the first call that differs
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host_fixture.hpp"
+#include "replay.hpp"
+#include "world/radar.hpp"
+
+namespace tessmark::determinism {
+namespace {
+
+#include "expected_fingerprints.inc"
+
+using host::EngineHost;
+
+class Determinism : public host::HostTest {};
+
+TEST_F(Determinism, ReplayedCallsMatchTheReferencePlatform) {
+  const ReplayResult got = Replay(host, world).run();
+
+  // The log reaches every method by both call paths, and each is refused.
+  EXPECT_EQ(got.tally.size(), 24u);
+  for (const auto& [method, tally] : got.tally) {
+    EXPECT_GT(tally.pointer, 0) << method;
+    EXPECT_GT(tally.variant, 0) << method;
+    EXPECT_GT(tally.refused, 0) << method;
+  }
+
+  ASSERT_EQ(got.calls, kExpectedCalls);
+  ASSERT_EQ(got.checkpoints.size(), std::size(kExpectedCheckpoints));
+  for (std::size_t i = 0; i < got.checkpoints.size(); ++i) {
+    if (got.checkpoints[i] != kExpectedCheckpoints[i]) {
+      const std::size_t first = i * kCheckpointEvery + 1;
+      ADD_FAILURE() << "the replay first differs from the reference within calls " << first
+                    << " to " << std::min<std::size_t>(first + kCheckpointEvery - 1, got.calls)
+                    << " (checkpoint " << i << "); compare the output of --trace here and on Linux "
+                       "x86_64 to find the call";
+      break;
+    }
+  }
+  EXPECT_EQ(got.final_world, kExpectedFinalWorld) << "the final world differs";
+}
+
+// The prospecting radar's fan of rays is built from the library's sine and
+// cosine; the replay only sees a ray when it changes what the radar finds,
+// so the rays' bits are compared as well.
+std::uint64_t radar_fan_fingerprint() {
+  const Vec3 looks[] = {{0, 0, -1}, {1, 0, 0}, {0.3f, -0.8f, 0.2f}, {-5, 2, 7}, {0, 1, 0}};
+  Fingerprint f;
+  for (const Vec3& look : looks) {
+    for (const Vec3& ray : radar_fan(look)) {
+      f.u32(std::bit_cast<std::uint32_t>(ray.x));
+      f.u32(std::bit_cast<std::uint32_t>(ray.y));
+      f.u32(std::bit_cast<std::uint32_t>(ray.z));
+    }
+  }
+  return f.value();
+}
+
+TEST(RadarFan, RayBitsMatchTheReferencePlatform) {
+  EXPECT_EQ(radar_fan_fingerprint(), kExpectedRadarFan);
+}
+
+// Runs the replay outside of a test, for --record and --trace.
+int replay_alone(bool record) {
+  EngineHost host;
+  if (!host.load()) {
+    std::fputs("the library refused to load\n", stderr);
+    return 1;
+  }
+  host::Object* world = host.instantiate("TessmarkWorld");
+  const ReplayResult got = Replay(host, world, record ? nullptr : stdout).run();
+  host.free_object(world);
+  host.unload();
+  if (!record) return 0;
+  std::printf("// Recorded on Linux x86_64 by tessmark_determinism_test --record.\n");
+  std::printf("// Calls per method (pointer, variant, refused):\n");
+  for (const auto& [method, t] : got.tally)
+    std::printf("//   %-36s %5d %5d %5d\n", method.c_str(), t.pointer, t.variant, t.refused);
+  std::printf("inline constexpr int kExpectedCalls = %d;\n", got.calls);
+  std::printf("inline constexpr std::uint64_t kExpectedCheckpoints[] = {\n");
+  for (std::uint64_t c : got.checkpoints) std::printf("    0x%016" PRIX64 "u,\n", c);
+  std::printf("};\n");
+  std::printf("inline constexpr std::uint64_t kExpectedFinalWorld = 0x%016" PRIX64 "u;\n", got.final_world);
+  std::printf("inline constexpr std::uint64_t kExpectedRadarFan = 0x%016" PRIX64 "u;\n",
+              radar_fan_fingerprint());
+  return 0;
+}
+
+}  // namespace
+}  // namespace tessmark::determinism
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--record") == 0) return tessmark::determinism::replay_alone(true);
+    if (std::strcmp(argv[i], "--trace") == 0) return tessmark::determinism::replay_alone(false);
+  }
+  return RUN_ALL_TESTS();
+}
