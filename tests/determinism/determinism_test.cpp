@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -42,9 +43,8 @@ TEST_F(Determinism, ReplayedCallsMatchTheReferencePlatform) {
     EXPECT_GT(tally.refused, 0) << method;
   }
 
-  ASSERT_EQ(got.calls, kExpectedCalls);
-  ASSERT_EQ(got.checkpoints.size(), std::size(kExpectedCheckpoints));
-  for (std::size_t i = 0; i < got.checkpoints.size(); ++i) {
+  const std::size_t common = std::min(got.checkpoints.size(), std::size(kExpectedCheckpoints));
+  for (std::size_t i = 0; i < common; ++i) {
     if (got.checkpoints[i] != kExpectedCheckpoints[i]) {
       const std::size_t first = i * kCheckpointEvery + 1;
       ADD_FAILURE() << "the replay first differs from the reference within calls " << first
@@ -54,6 +54,7 @@ TEST_F(Determinism, ReplayedCallsMatchTheReferencePlatform) {
       break;
     }
   }
+  EXPECT_EQ(got.calls, kExpectedCalls);
   EXPECT_EQ(got.final_world, kExpectedFinalWorld) << "the final world differs";
 }
 

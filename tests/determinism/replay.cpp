@@ -160,7 +160,8 @@ Value wrong_type_for(std::int32_t declared, Rng& rng) {
     case host::kVector3: {
       host::Variant v3i{};
       v3i.type = host::kVector3i;
-      v3i.data.vector[0] = 1.0f;
+      const host::Vec3i cell{1, 2, 3};
+      std::memcpy(v3i.data.vector, &cell, sizeof cell);
       const Vec3 one[] = {{1, 2, 3}};
       const Value choices[] = {Value::adopt(v3i), Value::vector3s(one), Value(1.0), Value()};
       return pick(rng, choices);
@@ -787,6 +788,14 @@ void Replay::meshes() {
     call("build_region_collision_mesh", args_for("build_region_collision_mesh"));
     call("build_region_debug_mesh", args_for("build_region_debug_mesh"));
     if (i % 8 == 7) call("use_pickaxe", args_for("use_pickaxe"));
+  }
+  // Grids of every block id, the unnamed ones too.
+  for (int grid = 0; grid < 3; ++grid) {
+    call("load_blocks", {grid_bytes()});
+    for (int i = 0; i < 24; ++i) {
+      call("build_region_debug_mesh", {Value(rng_.between(0, 63))});
+      call("build_region_collision_mesh", {Value(rng_.between(0, 63)), Value(team())});
+    }
   }
 }
 
