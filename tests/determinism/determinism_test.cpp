@@ -9,6 +9,9 @@
 //   tessmark_determinism_test --trace    prints every call and its fingerprint;
 //                                        diff two platforms' traces to find
 //                                        the first call that differs
+//   tessmark_determinism_test --trace --seed N --mixed M
+//                                        the same for another log: seed N,
+//                                        M random calls at the end
 
 #include <gtest/gtest.h>
 
@@ -16,7 +19,6 @@
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "host_fixture.hpp"
@@ -79,14 +81,14 @@ TEST(RadarFan, RayBitsMatchTheReferencePlatform) {
 }
 
 // Runs the replay outside of a test, for --record and --trace.
-int replay_alone(bool record) {
+int replay_alone(bool record, std::uint64_t seed, int mixed_calls) {
   EngineHost host;
   if (!host.load()) {
     std::fputs("the library refused to load\n", stderr);
     return 1;
   }
   host::Object* world = host.instantiate("TessmarkWorld");
-  const ReplayResult got = Replay(host, world, record ? nullptr : stdout).run();
+  const ReplayResult got = Replay(host, world, record ? nullptr : stdout, seed).run(mixed_calls);
   host.free_object(world);
   host.unload();
   if (!record) return 0;
@@ -109,9 +111,29 @@ int replay_alone(bool record) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  using namespace tessmark::determinism;
+  enum class Mode { kTest, kRecord, kTrace } mode = Mode::kTest;
+  std::uint64_t seed = kReplaySeed;
+  int mixed_calls = kMixedCalls;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--record") == 0) return tessmark::determinism::replay_alone(true);
-    if (std::strcmp(argv[i], "--trace") == 0) return tessmark::determinism::replay_alone(false);
+    const std::string arg = argv[i];
+    if (arg == "--record") {
+      mode = Mode::kRecord;
+    } else if (arg == "--trace") {
+      mode = Mode::kTrace;
+    } else if (arg == "--seed" && i + 1 < argc) {
+      seed = std::stoull(argv[++i], nullptr, 0);
+    } else if (arg == "--mixed" && i + 1 < argc) {
+      mixed_calls = std::stoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "unknown argument %s\n", argv[i]);
+      return 2;
+    }
   }
+  if (mode == Mode::kRecord && (seed != kReplaySeed || mixed_calls != kMixedCalls)) {
+    std::fputs("--record records the replay the test runs: no --seed or --mixed\n", stderr);
+    return 2;
+  }
+  if (mode != Mode::kTest) return replay_alone(mode == Mode::kRecord, seed, mixed_calls);
   return RUN_ALL_TESTS();
 }

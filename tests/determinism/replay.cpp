@@ -185,8 +185,8 @@ Value wrong_type_for(std::int32_t declared, Rng& rng) {
 
 }  // namespace
 
-Replay::Replay(host::EngineHost& host, host::Object* world, std::FILE* trace)
-    : host_(host), world_(world), trace_(trace) {}
+Replay::Replay(host::EngineHost& host, host::Object* world, std::FILE* trace, std::uint64_t seed)
+    : host_(host), world_(world), trace_(trace), rng_(seed) {}
 
 // --- Calls and folding --------------------------------------------------------
 
@@ -887,7 +887,7 @@ void Replay::mixed(int count) {
   }
 }
 
-ReplayResult Replay::run() {
+ReplayResult Replay::run(int mixed_calls) {
   refusals();
   generation();
   grid_edits();
@@ -899,7 +899,7 @@ ReplayResult Replay::run() {
   resource_searches();
   meshes();
   mesh_jobs(20);
-  mixed(1500);
+  mixed(mixed_calls);
   const Value blocks = call("get_blocks", {}, Via::kPointer);
   result_.checkpoints.push_back(running_.value());
   result_.final_world = fingerprint_of(blocks.byte_values());

@@ -36,6 +36,9 @@ struct ReplayResult {
 };
 
 inline constexpr int kCheckpointEvery = 250;
+// The recorded replay; other seeds and lengths explore further.
+inline constexpr std::uint64_t kReplaySeed = 0x7E553A2C0DE51A7Eu;
+inline constexpr int kMixedCalls = 1500;
 
 // Splitmix64: the same numbers from the same seed everywhere.
 class Rng {
@@ -55,9 +58,11 @@ class Replay {
   // `trace`, if given, receives one line per call: its number, method, path,
   // arguments (floats as bit patterns) and the call's own fingerprint, so
   // that traces from two platforms can be compared line by line.
-  Replay(host::EngineHost& host, host::Object* world, std::FILE* trace = nullptr);
+  Replay(host::EngineHost& host, host::Object* world, std::FILE* trace = nullptr,
+         std::uint64_t seed = kReplaySeed);
 
-  ReplayResult run();
+  // Every phase, then `mixed_calls` calls of random methods.
+  ReplayResult run(int mixed_calls = kMixedCalls);
 
  private:
   using Value = host::Value;
@@ -111,7 +116,7 @@ class Replay {
   host::EngineHost& host_;
   host::Object* world_;
   std::FILE* trace_;
-  Rng rng_{0x7E55'3A2C'0DE5'1A7Eu};
+  Rng rng_;
   Fingerprint running_;
   ReplayResult result_;
   // The last open cells and floor cells seen in results, to aim from and to
