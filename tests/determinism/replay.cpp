@@ -830,8 +830,9 @@ void Replay::mesh_jobs(int rounds) {
     std::sort(results.begin(), results.end(), [](const Value& a, const Value& b) {
       return a.at("job_id").as_int() < b.at("job_id").as_int();
     });
+    MethodTally& taken = result_.tally["take_region_mesh_job_result"];
     for (const Value& r : results) {
-      result_.tally["take_region_mesh_job_result"].*(pointer ? &MethodTally::pointer : &MethodTally::variant) += 1;
+      ++(pointer ? taken.pointer : taken.variant);
       fold("take_region_mesh_job_result", pointer ? Path::kPointer : Path::kVariant, {}, r, CallError{});
     }
     // Nothing waiting now: an empty dictionary.
