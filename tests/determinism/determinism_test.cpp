@@ -76,7 +76,7 @@ std::uint64_t radar_fan_fingerprint() {
   return f.value();
 }
 
-TEST(RadarFan, RayBitsMatchTheReferencePlatform) {
+TEST(DeterminismRadarFan, RayBitsMatchTheReferencePlatform) {
   EXPECT_EQ(radar_fan_fingerprint(), kExpectedRadarFan);
 }
 
