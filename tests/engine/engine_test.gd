@@ -94,4 +94,4 @@ func suite_name() -> String:
 
 static func _short(value: Variant) -> String:
 	var text := str(value)
-	return text if text.length() <= 200 else text.left(200) + "..."
+	return text if text.length() <= 600 else text.left(600) + "..."
