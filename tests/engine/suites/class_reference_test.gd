@@ -71,8 +71,7 @@ static func _broken_links(text: String, owner: String, method: String,
 			next += closing.length()
 		elif kind == "method":
 			var parts := target.split(".")
-			var known := ClassDB.class_has_method(owner if parts.size() == 1 else parts[0], parts[-1])
-			if not known:
+			if not _has_method(owner if parts.size() == 1 else parts[0], parts[-1]):
 				problems.append("[method %s] names no method" % target)
 		elif kind == "param":
 			if target not in params:
@@ -85,10 +84,22 @@ static func _broken_links(text: String, owner: String, method: String,
 	return problems
 
 
-static func _is_type(name: String) -> bool:
-	if ClassDB.class_exists(name):
-		return true
+# Whether the class or value type [param type] has the method [param method].
+# (For a value type the engine prints an error when it has not: the link is
+# broken either way.)
+static func _has_method(type: String, method: String) -> bool:
+	if ClassDB.class_exists(type):
+		return ClassDB.class_has_method(type, method)
+	var variant_type := _variant_type(type)
+	return variant_type != TYPE_NIL and Callable.create(type_convert(null, variant_type), method).is_valid()
+
+
+static func _variant_type(name: String) -> int:
 	for type in TYPE_MAX:
 		if type_string(type) == name:
-			return true
-	return false
+			return type
+	return TYPE_NIL
+
+
+static func _is_type(name: String) -> bool:
+	return ClassDB.class_exists(name) or _variant_type(name) != TYPE_NIL
