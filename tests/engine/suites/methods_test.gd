@@ -265,7 +265,60 @@ func test_mesh_job_calls() -> void:
 	check_eq(world.take_region_mesh_job_result(), {}, "nothing more to take")
 
 
+func test_generated_world_results() -> void:
+	var generated := TessmarkWorld.new()
+	_generate(generated)
+	var empty_regions := 0
+	for region in TessmarkBlocks.REGION_COUNT:
+		var render: Dictionary = _same_world_both(generated, "build_region_debug_mesh", [region],
+				func(w: TessmarkWorld) -> Variant: return w.build_region_debug_mesh(region))
+		for team in [1, 2]:
+			_same_world_both(generated, "build_region_collision_mesh", [region, team],
+					func(w: TessmarkWorld) -> Variant: return w.build_region_collision_mesh(region, team))
+		if (render["vertices"] as PackedVector3Array).is_empty():
+			empty_regions += 1
+	check(empty_regions < TessmarkBlocks.REGION_COUNT, "the generated world has faces")
+
+	var middle := TessmarkBlocks.MIDDLE
+	var origin := TessmarkTerrain.bot_point(_top_solid_cell(generated, middle, middle))
+	var avoid := PackedVector3Array()
+	var found: Array[Dictionary] = _same_world_both(generated, "find_accessible_precious_resources",
+			[origin, avoid, 0.0, 64.0, 50], func(w: TessmarkWorld) -> Variant:
+				return w.find_accessible_precious_resources(origin, avoid, 0.0, 64.0, 50))
+	check(not found.is_empty(), "precious blocks are reachable from the middle of the surface")
+	for target in found:
+		var cell: Vector3i = target["resource_position"]
+		check(target["found"] and generated.block_at(cell.x, cell.y, cell.z) == target["block_type"]
+				and target["block_type"] in [TessmarkBlocks.PRECIOUS_LOW, TessmarkBlocks.PRECIOUS_HIGH],
+				"a found resource is a precious block where it says: %s" % target)
+	var radar: Dictionary = _same_world_both(generated, "scan_prospecting_radar", [origin, DOWN],
+			func(w: TessmarkWorld) -> Variant: return w.scan_prospecting_radar(origin, DOWN))
+	check(radar.has("found"), "the radar answers on the generated world")
+	var goal := TessmarkTerrain.bot_point(_top_solid_cell(generated, middle + 6, middle))
+	var path: PackedVector3Array = _same_world_both(generated, "find_bot_mining_path",
+			[origin, goal, BOT_TEAM, BOT_MAX_NODES], func(w: TessmarkWorld) -> Variant:
+				return w.find_bot_mining_path(origin, goal, BOT_TEAM, BOT_MAX_NODES))
+	check(path.size() >= 2 and path[0] == origin and path[path.size() - 1] == goal,
+			"a mining path over the surface, %s to %s: %s" % [origin, goal, path])
+
+
 # --- Helpers -------------------------------------------------------------------
+
+# Calls a const method typed and untyped on the same world; checks that both
+# give the same result and returns it.
+func _same_world_both(w: TessmarkWorld, method: String, args: Array, typed: Callable) -> Variant:
+	var typed_result: Variant = typed.call(w)
+	check_eq(w.callv(method, args), typed_result, "%s%s: untyped call against typed call" % [method, args])
+	return typed_result
+
+
+# The topmost cell of column (x, z) that is not Air.
+static func _top_solid_cell(w: TessmarkWorld, x: int, z: int) -> Vector3i:
+	var y := TessmarkBlocks.SIZE - 2
+	while y > 1 and w.block_at(x, y, z) == TessmarkBlocks.AIR:
+		y -= 1
+	return Vector3i(x, y, z)
+
 
 # Calls [param method] with [param args] untyped on one world and [param typed]
 # on an equal one (both made by [param prepare], or generated from SEED), checks
