@@ -302,6 +302,33 @@ func test_generated_world_results() -> void:
 			"a mining path over the surface, %s to %s: %s" % [origin, goal, path])
 
 
+signal lava_tick
+
+
+func test_calls_through_callables_and_signals() -> void:
+	var made := ClassDB.instantiate(&"TessmarkWorld") as TessmarkWorld
+	check(made != null and made.lava_count() == 0, "ClassDB.instantiate makes a world")
+	var set_lava := Callable(made, &"set_block")
+	check_eq(set_lava.get_argument_count(), 4, "a method's callable knows its arguments")
+	check_eq(set_lava.call(5, 5, 5, TessmarkBlocks.LAVA), true, "a call through a Callable")
+	check_eq(made.block_at.bind(5, 5).call(5), TessmarkBlocks.LAVA, "a call through a bound Callable")
+	made.set_block.call_deferred(6, 5, 5, TessmarkBlocks.LAVA)
+	await get_tree().process_frame
+	check_eq(made.block_at(6, 5, 5), TessmarkBlocks.LAVA, "a deferred call")
+	lava_tick.connect(made.do_lava_stuff)
+	lava_tick.emit()
+	check_eq(made.block_at(5, 4, 5), TessmarkBlocks.LAVA, "a signal steps the lava")
+	lava_tick.disconnect(made.do_lava_stuff)
+
+	# A world made on a loading thread is used on the main thread.
+	var loaded: Array[TessmarkWorld] = []
+	var thread := Thread.new()
+	thread.start(func() -> void: loaded.append(TessmarkWorld.new()))
+	thread.wait_to_finish()
+	check(loaded[0].generate_cave_map(true, ORE_FACTOR, SEED) and loaded[0].lava_count() == _lava_in_generated_world(),
+			"a world made on another thread works on the main thread")
+
+
 # --- Helpers -------------------------------------------------------------------
 
 # Calls a const method typed and untyped on the same world; checks that both
