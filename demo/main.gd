@@ -1,3 +1,4 @@
+class_name TessmarkDemo
 extends Node3D
 ## The Tessmark demo, built in code: a generated cave world, a fly camera, the
 ## pickaxe and the construction gun, explosives, lava, a digging bot and the
@@ -55,15 +56,16 @@ func _ready() -> void:
 	terrain.name = "Terrain"
 	terrain.player_team = PLAYER_TEAM
 	add_child(terrain)
-	if "--smoke" in OS.get_cmdline_user_args():
-		var smoke := SmokeRun.new()
-		smoke.name = "SmokeRun"
-		smoke.terrain = terrain
-		add_child(smoke)
-		return
 	_add_camera_and_light()
 	_add_bot()
 	_add_hud()
+	if "--smoke" in OS.get_cmdline_user_args():
+		# The scripted session drives the world itself: no lava or radar timers.
+		var smoke := SmokeRun.new()
+		smoke.name = "SmokeRun"
+		smoke.demo = self
+		add_child(smoke)
+		return
 	_add_timer(LAVA_STEP_SECONDS, _on_lava_timer)
 	_add_timer(RADAR_SECONDS, _on_radar_timer)
 
@@ -130,6 +132,11 @@ func _send_bot() -> void:
 	var destination := TessmarkTerrain.bot_point(Vector3i(aimed["hit"]))
 	_bot_path = terrain.world.find_bot_mining_path(bot.position, destination, PLAYER_TEAM,
 			BOT_MAX_NODES)
+
+
+## Whether the bot is on its way somewhere.
+func is_bot_walking() -> bool:
+	return not _bot_path.is_empty()
 
 
 func _walk_bot(delta: float) -> void:
