@@ -1,0 +1,65 @@
+class_name EngineTest
+extends Node
+## Base of the engine test suites in res://suites/. The runner (run_tests.gd)
+## adds a fresh suite to the tree, awaits each method whose name starts with
+## [code]test_[/code] in source order, then frees the suite.
+
+## Printed to stderr, the stream engine errors go to, around calls that print
+## an engine error on purpose; the outer runner accepts ERROR lines only
+## between these two markers, and fails a window that holds none.
+const EXPECTED_ERRORS_BEGIN := "TESSMARK EXPECTED ERRORS BEGIN: "
+const EXPECTED_ERRORS_END := "TESSMARK EXPECTED ERRORS END"
+
+var passed: int = 0
+var failed: int = 0
+## The test being run, named in failure lines.
+var current_test: String = ""
+
+var _window_open: bool = false
+
+
+## Counts a check; prints a FAIL line naming [param what] when
+## [param condition] is false.
+func check(condition: bool, what: String) -> bool:
+	if condition:
+		passed += 1
+	else:
+		failed += 1
+		print("FAIL %s.%s: %s" % [suite_name(), current_test, what])
+	return condition
+
+
+## [method check] that [param actual] equals [param expected] (same type, same value).
+func check_eq(actual: Variant, expected: Variant, what: String) -> bool:
+	var same: bool = typeof(actual) == typeof(expected) and actual == expected
+	return check(same, "%s: got %s (%s), expected %s (%s)" % [what, _short(actual),
+			type_string(typeof(actual)), _short(expected), type_string(typeof(expected))])
+
+
+## Waits [param count] process frames: [code]await wait_frames(3)[/code].
+func wait_frames(count: int) -> void:
+	for _frame in count:
+		await get_tree().process_frame
+
+
+## Opens a window in which engine errors are expected (see the constants above).
+func expect_errors_begin(what: String) -> void:
+	assert(not _window_open, "expected-error windows do not nest")
+	_window_open = true
+	printerr(EXPECTED_ERRORS_BEGIN + what)
+
+
+## Closes the window opened by [method expect_errors_begin].
+func expect_errors_end() -> void:
+	_window_open = false
+	printerr(EXPECTED_ERRORS_END)
+
+
+## The suite's name: its file name without "_test.gd".
+func suite_name() -> String:
+	return (get_script() as Script).resource_path.get_file().trim_suffix("_test.gd")
+
+
+static func _short(value: Variant) -> String:
+	var text := str(value)
+	return text if text.length() <= 200 else text.left(200) + "..."
