@@ -100,6 +100,11 @@ func region_mesh(region: int) -> MeshInstance3D:
 	return _meshes[region]
 
 
+## The [CollisionShape3D] of [param region], for [member player_team].
+func region_collision_shape(region: int) -> CollisionShape3D:
+	return _shapes[region]
+
+
 func set_player_team(team: int) -> void:
 	if team == player_team:
 		return
