@@ -173,6 +173,11 @@ func set_multiplayer_peer(peer: MultiplayerPeer) -> void:
 		peer.peer_disconnected.connect(_on_peer_disconnected)
 
 
+## Server: the number of clients connected.
+func client_count() -> int:
+	return _peers.size()
+
+
 ## Whether this peer is the match's server (also without any network).
 func is_authority() -> bool:
 	return _is_server
