@@ -258,7 +258,9 @@ func _add_match(peer: ENetMultiplayerPeer) -> void:
 	match_node.multiplayer_peer = peer
 	match_node.call_applied.connect(_on_match_call_applied)
 	match_node.snapshot_loaded.connect(func(at_tick: int) -> void:
-		print("Joined the match at tick %d as team %d" % [at_tick, player_team]))
+		print("Joined the match at tick %d as team %d" % [at_tick, player_team])
+		_bot_path.clear()
+		_place_bot(), CONNECT_ONE_SHOT)
 	add_child(match_node)
 	if match_node.is_authority():
 		print("Hosting a match on port %d as team %d" % [peer.host.get_local_port(), player_team])
@@ -297,7 +299,8 @@ func _add_camera_and_light() -> void:
 	add_child(light)
 
 
-# The bot starts standing on the first solid cell below the middle of the sky.
+# The bot starts standing on the first solid cell below the middle of the sky
+# (a client's, once the server's world has arrived).
 func _add_bot() -> void:
 	var capsule := CapsuleMesh.new()
 	capsule.radius = 0.3
@@ -306,6 +309,10 @@ func _add_bot() -> void:
 	bot.name = "Bot"
 	bot.mesh = capsule
 	add_child(bot)
+	_place_bot()
+
+
+func _place_bot() -> void:
 	var middle := TessmarkBlocks.MIDDLE
 	var support := TessmarkBlocks.SIZE - 2
 	while support > 1 and terrain.world.block_at(middle, support, middle) == TessmarkBlocks.AIR:

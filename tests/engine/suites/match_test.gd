@@ -166,15 +166,12 @@ func test_a_host_player_requests_through_the_same_checks() -> void:
 #region Matches over ENet
 
 func test_clients_follow_the_server_tick_by_tick() -> void:
-	var server := _enet_server()
-	if server == null:
+	var sides := await _enet_match(["First"])
+	if sides.is_empty():
 		return
-	var port := _port_of(server)
-	var first := await _joined_client("First", port, server)
-	check(first != null and first.is_synced(), "a client joins and loads the snapshot")
-	if first == null:
-		return _end([server])
-	check_eq(first.fingerprint(), server.fingerprint(), "its world is the server's")
+	var server := sides[0]
+	var first := sides[1]
+	check_eq(first.fingerprint(), server.fingerprint(), "the joined client's world is the server's")
 
 	var applied_on_client: Array[StringName] = []
 	first.call_applied.connect(func(_t: int, _s: int, method: StringName, _r: Variant) -> void:
@@ -213,26 +210,55 @@ func test_clients_follow_the_server_tick_by_tick() -> void:
 	check_eq(first.world.get_blocks(), blocks, "a loaded world")
 	check_eq(first.world.lava_count(), server.world.lava_count(), "and its lava count")
 
-	# A client joining now gets the world as it is, and the ticks after it.
-	server.set_tessmark_virus(false)
+	# A client joining now gets the world as it is, lava mode included, and
+	# the ticks after it: virus lava on open ground grows upward too.
+	server.set_tessmark_virus(true)
+	server.set_block(top.x, top.y + 1, top.z, TessmarkBlocks.LAVA)
 	await _run_ticks(server, [first], 1)
-	var late := await _joined_client("Late", port, server)
-	check(late != null and late.is_synced(), "a late client joins")
-	if late != null:
-		server.set_block(top.x, top.y + 3, top.z, TessmarkBlocks.LAVA)
+	var late := await _joined_client("Late", _port_of(server), server)
+	if check(late != null, "a late client joins"):
+		for _step in 3:
+			server.do_lava_stuff()
 		await _run_ticks(server, [first, late], server.hash_interval_ticks)
 		check_eq(late.fingerprint(), server.fingerprint(), "the late client caught up")
 		check_eq(late.tick, server.last_sent_tick, "to the server's last tick")
+		check_eq(late.stats[&"desyncs"], 0, "without a desync")
 	_end([server, first, late])
 
 
-func test_a_corrupted_client_is_told_and_resynced() -> void:
-	var server := _enet_server()
-	if server == null:
+func test_a_client_terrain_shows_the_world_of_the_match() -> void:
+	var sides := await _enet_match([])
+	if sides.is_empty():
 		return
-	var client := await _joined_client("Client", _port_of(server), server)
-	if not check(client != null, "the client joins"):
+	var server := sides[0]
+	var terrain := TessmarkTerrain.new()
+	terrain.generate_on_ready = false
+	add_child(terrain)
+	var client := await _joined_client("Shown", _port_of(server), server, terrain)
+	if not check(client != null, "a client with a terrain joins"):
+		terrain.queue_free()
 		return _end([server])
+	check_eq(terrain.world.get_blocks(), server.world.get_blocks(), "the terrain's world is the match's")
+	var cell := _top_cell(server.world, DIG_COLUMN) + Vector3i.UP
+	var rebuilt := PackedInt32Array()
+	terrain.regions_rebuilt.connect(func(regions: PackedInt32Array) -> void: rebuilt.append_array(regions))
+	server.set_block(cell.x, cell.y, cell.z, TessmarkBlocks.GREEN_BLOCK)
+	await _run_ticks(server, [client], 1)
+	await _wait_frames_until(func() -> bool:
+		return TessmarkBlocks.region_of(cell) in rebuilt and terrain.is_up_to_date())
+	check(TessmarkBlocks.region_of(cell) in rebuilt, "the changed region got new meshes: %s" % [rebuilt])
+	check_eq(terrain.world.block_at(cell.x, cell.y, cell.z), TessmarkBlocks.GREEN_BLOCK,
+			"showing the server's block")
+	terrain.queue_free()
+	_end([server, client])
+
+
+func test_a_corrupted_client_is_told_and_resynced() -> void:
+	var sides := await _enet_match(["Client"])
+	if sides.is_empty():
+		return
+	var server := sides[0]
+	var client := sides[1]
 	var desyncs: Array[int] = []
 	client.desync_detected.connect(func(at_tick: int, _e: int, _a: int) -> void: desyncs.append(at_tick))
 	var reloaded: Array[int] = []
@@ -252,14 +278,12 @@ func test_a_corrupted_client_is_told_and_resynced() -> void:
 
 
 func test_a_flood_and_bad_packets_leave_the_server_and_other_peers_unharmed() -> void:
-	var server := _enet_server()
-	if server == null:
+	var sides := await _enet_match(["Rogue", "Honest"])
+	if sides.is_empty():
 		return
-	var port := _port_of(server)
-	var rogue := await _joined_client("Rogue", port, server)
-	var honest := await _joined_client("Honest", port, server)
-	if not check(rogue != null and honest != null, "two clients join"):
-		return _end([server, rogue, honest])
+	var server := sides[0]
+	var rogue := sides[1]
+	var honest := sides[2]
 	server.print_refusals = false
 	var rogue_id := rogue.multiplayer_peer.get_unique_id()
 	var honest_id := honest.multiplayer_peer.get_unique_id()
@@ -341,9 +365,11 @@ func _top_cell(world: TessmarkWorld, column: Vector2i) -> Vector3i:
 
 
 # A match node under this suite, on [param peer] (null: offline).
-func _new_match(node_name: String, peer: MultiplayerPeer) -> TessmarkMatch:
+func _new_match(node_name: String, peer: MultiplayerPeer,
+		terrain: TessmarkTerrain = null) -> TessmarkMatch:
 	var match_node := TessmarkMatch.new()
 	match_node.name = node_name
+	match_node.terrain = terrain
 	match_node.auto_tick = false
 	match_node.multiplayer_peer = peer
 	add_child(match_node)
@@ -370,17 +396,34 @@ func _enet_server() -> TessmarkMatch:
 	return server
 
 
+# A server on 127.0.0.1 and a joined client per name: [server, clients...];
+# empty, with everything ended, when one of them does not start or join.
+func _enet_match(client_names: Array[String]) -> Array[TessmarkMatch]:
+	var server := _enet_server()
+	if server == null:
+		return []
+	var sides: Array[TessmarkMatch] = [server]
+	for client_name in client_names:
+		var client := await _joined_client(client_name, _port_of(server), server)
+		if not check(client != null and client.is_synced(), client_name + " joins and loads the snapshot"):
+			_end(sides)
+			return []
+		sides.append(client)
+	return sides
+
+
 func _port_of(server: TessmarkMatch) -> int:
 	return (server.multiplayer_peer as ENetMultiplayerPeer).host.get_local_port()
 
 
 # A client connected to the server on [param port] that has loaded its
 # snapshot, or null when that does not happen in time.
-func _joined_client(side_name: String, port: int, server: TessmarkMatch) -> TessmarkMatch:
+func _joined_client(side_name: String, port: int, server: TessmarkMatch,
+		terrain: TessmarkTerrain = null) -> TessmarkMatch:
 	var peer := ENetMultiplayerPeer.new()
 	if not check_eq(peer.create_client(LOOPBACK, port), OK, side_name + " connects"):
 		return null
-	var client := _new_match(side_name, peer)
+	var client := _new_match(side_name, peer, terrain)
 	if await _wait_until(func() -> bool: return client.is_synced(), server):
 		return client
 	return null
