@@ -2,22 +2,23 @@ extends SceneTree
 ## One engine of a scripted match, started by the match suite:
 ##   godot --headless --path tests/engine --script res://match/match_peer.gd -- \
 ##       --role server|client --dir <folder> [--name N] [--team T] [--ticks N]
-##       [--corrupt-at TICK] [--rogue]
+##       [--corrupt-at TICK] [--rogue] [--realtime] [--time-limit SECONDS]
 ## The server listens on 127.0.0.1 (a port the system picks, written to
 ## <folder>/port), plays bots of both teams, detonations and lava, and runs
 ## its ticks at [constant TICK_RATE] a frame each, as fast as
-## [constant FRAMES_PER_SECOND] allows. A client joins, digs, builds and sets off
+## [constant FRAMES_PER_SECOND] allows (with --realtime: [constant TICK_RATE]
+## a second). A client joins, digs, builds and sets off
 ## explosives as a player of its team; --corrupt-at changes its world around
 ## the match once, --rogue also sends bad packets and floods of requests.
 ## Every engine writes its figures to <folder>/<name>.json and quits on its
 ## own: the server when its ticks are done and every client has reported,
 ## a client once it has applied the server's last tick; each after
-## [constant TIME_LIMIT_MSEC] at the latest.
+## [constant TIME_LIMIT_SEC] (or --time-limit) at the latest.
 
 const LOOPBACK := "127.0.0.1"
 const TICK_RATE := 20
 const FRAMES_PER_SECOND := 60
-const TIME_LIMIT_MSEC := 75000
+const TIME_LIMIT_SEC := 75
 const WORLD_SEED := 4242
 const ORE_FACTOR := 40
 const MAX_CLIENTS := 4
@@ -55,6 +56,7 @@ var _refusals: Dictionary[String, int] = {}
 var _requests_sent: int = 0
 var _bad_packets_sent: int = 0
 var _done: bool = false
+var _ticking_since_msec: int = -1
 
 
 func _initialize() -> void:
@@ -97,7 +99,7 @@ func _process(_delta: float) -> bool:
 	if _done:
 		return true
 	_frames += 1
-	if Time.get_ticks_msec() - _started_msec > TIME_LIMIT_MSEC:
+	if Time.get_ticks_msec() - _started_msec > 1000 * int(_options.get("time-limit", TIME_LIMIT_SEC)):
 		_finish({"error": "time limit"})
 		return true
 	if _options["role"] == "server":
@@ -116,7 +118,7 @@ func _serve() -> void:
 	end_tick = ceili(float(end_tick) / _match.hash_interval_ticks) * _match.hash_interval_ticks
 	var clients := int(_options.get("clients", "0"))
 	if _final_tick < 0 and not _join_ticks.is_empty():
-		if _join_ticks.size() < clients or _match.tick < end_tick:
+		if (_join_ticks.size() < clients or _match.tick < end_tick) and _tick_due():
 			_match.advance_tick()
 		# Requests that come in later are applied but never sent: the
 		# fingerprint of the last tick sent is the one every peer must have.
@@ -139,6 +141,16 @@ func _serve() -> void:
 		_finish({"tick": _final_tick, "fingerprint": _final_fingerprint, "fingerprint_usec": cost_usec,
 				"snapshot_bytes_now": snapshot.size(), "refusals": _refusals,
 				"generated_snapshot_bytes": _generated_snapshot_size()})
+
+
+# One tick a frame, or with --realtime as many as [constant TICK_RATE] a second
+# of wall time since the first.
+func _tick_due() -> bool:
+	if "realtime" not in _options:
+		return true
+	if _ticking_since_msec < 0:
+		_ticking_since_msec = Time.get_ticks_msec()
+	return _match.tick < (Time.get_ticks_msec() - _ticking_since_msec) * TICK_RATE / 1000.0
 
 
 func _on_server_tick(at_tick: int) -> void:
