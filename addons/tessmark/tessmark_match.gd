@@ -33,7 +33,8 @@ extends Node
 
 ## A call was applied to the world, on the server or on a client. [param tick]
 ## is the tick it belongs to, [param source_peer] the peer whose request it
-## was (0: the server's own call), [param result] what the world returned.
+## was (0: the server's own call; [constant SERVER_PEER]: a request of the
+## server's own player), [param result] what the world returned.
 signal call_applied(tick: int, source_peer: int, method: StringName, result: Variant)
 ## Server: tick [param tick] begins; calls made now belong to it.
 signal tick_started(tick: int)
@@ -47,7 +48,8 @@ signal desync_detected(tick: int, expected: int, actual: int)
 
 ## The peer id of the server.
 const SERVER_PEER := 1
-## Largest request a client may send, in bytes (a construction is 39).
+## Largest request a client may send, in bytes (a pickaxe use, the largest
+## call a client may ask for, is 42).
 const MAX_REQUEST_BYTES := 64
 ## How far outside the world a tool may be used from, in cells.
 const TOOL_ORIGIN_MARGIN := 8.0
@@ -66,10 +68,11 @@ const _RATE_LIMIT_REFUSAL := "more than %d requests a second"
 enum _Message { TICK = 1, SNAPSHOT, REQUEST, SNAPSHOT_REQUEST }
 
 ## The connection to the other peers: a server's (unique id 1) or a client's,
-## such as an [ENetMultiplayerPeer] from [method ENetMultiplayerPeer.create_server]
-## or [method ENetMultiplayerPeer.create_client], set once it is created. The node polls it every
-## frame and reads every packet that arrives on it, so give the match a peer
-## of its own. Null: a server without clients.
+## such as an [ENetMultiplayerPeer] from
+## [method ENetMultiplayerPeer.create_server] or
+## [method ENetMultiplayerPeer.create_client], set once it is created. The node
+## polls it every frame and reads every packet that arrives on it, so give the
+## match a peer of its own. Null: a server without clients.
 var multiplayer_peer: MultiplayerPeer:
 	set = set_multiplayer_peer
 
@@ -109,7 +112,7 @@ var last_sent_tick: int = 0
 ## Counters for figures: payload bytes of ticks and snapshots, sent (server)
 ## or received (client), requests accepted and refused, desyncs.
 var stats: Dictionary = {
-	&"ticks_sent": 0, &"tick_bytes": 0, &"snapshots": 0, &"snapshot_bytes": 0,
+	&"ticks": 0, &"tick_bytes": 0, &"snapshots": 0, &"snapshot_bytes": 0,
 	&"requests_accepted": 0, &"requests_refused": 0, &"desyncs": 0,
 }
 
@@ -195,10 +198,10 @@ func fingerprint() -> int:
 	return (hash(world.get_blocks()) << 32) | (world.lava_count() << 1) | int(_virus)
 
 
-## Server: ends the current tick: steps lava when it is due, emits
-## [signal tick_started] for game code to add its calls, then sends the
-## tick's calls (and the fingerprint when due) to every client and the
-## snapshots clients wait for.
+## Server: runs the next tick: emits [signal tick_started] for game code to
+## add its calls, steps lava when it is due, then sends the tick's calls (and
+## the fingerprint when due) to every client, and the snapshots clients wait
+## for.
 func advance_tick() -> void:
 	if not _require_authority(&"advance_tick"):
 		return
@@ -297,16 +300,16 @@ func detonate_at(x: int, y: int, z: int, radius: int) -> Dictionary:
 ## Returns false when the request could not be sent or was refused here.
 func request_pickaxe(origin: Vector3, direction: Vector3, mine_lava: bool, player_ore: int,
 		player_ore_max: int, player_weight: int, player_weight_max: int) -> bool:
-	return _request(TessmarkCallCodec.Method.USE_PICKAXE, [origin, direction, mine_lava, player_ore,
-			player_ore_max, player_weight, player_weight_max])
+	return _request(TessmarkCallCodec.Method.USE_PICKAXE, [origin, direction, mine_lava,
+			player_ore, player_ore_max, player_weight, player_weight_max])
 
 
 ## Asks the server to build [param block_type] with the construction gun
 ## (arguments as [method TessmarkWorld.use_construction_gun] takes them).
 func request_construction(origin: Vector3, direction: Vector3, block_type: int,
 		player_team: int, player_ore: int, player_ore_max: int, sandbox: bool = false) -> bool:
-	return _request(TessmarkCallCodec.Method.USE_CONSTRUCTION_GUN, [origin, direction, block_type, player_team,
-			player_ore, player_ore_max, sandbox])
+	return _request(TessmarkCallCodec.Method.USE_CONSTRUCTION_GUN, [origin, direction,
+			block_type, player_team, player_ore, player_ore_max, sandbox])
 
 
 ## Asks the server to set off the explosive in cell (x, y, z).
@@ -316,7 +319,9 @@ func request_detonation(x: int, y: int, z: int, radius: int) -> bool:
 
 ## Server: checks the request [param payload] of [param peer_id] as it came
 ## from the network and applies it when it passes; true when applied. The
-## node's own RPC calls this; tests and custom transports may too.
+## node calls this for every request packet; other transports may too.
+## Requests of the server's own player and of peers the node does not know
+## have no rate limit.
 func receive_request(peer_id: int, payload: Variant) -> bool:
 	if not is_authority():
 		return false
@@ -362,8 +367,11 @@ func _receive_from_client(peer_id: int, packet: PackedByteArray) -> void:
 		_:
 			# Counted against the peer's request budget like any request.
 			var reason := _rate_limit_reason(peer_id)
-			_refuse(peer_id, reason if not reason.is_empty()
-					else "unknown message %d (%d bytes)" % [kind, packet.size()])
+			if reason.is_empty():
+				reason = "unknown message %d (%d bytes)" % [kind, packet.size()]
+				if kind == _Message.TICK or kind == _Message.SNAPSHOT:
+					reason = "only the server sends ticks and snapshots (%d bytes)" % packet.size()
+			_refuse(peer_id, reason)
 
 
 func _receive_from_server(packet: PackedByteArray) -> void:
@@ -395,7 +403,7 @@ func _receive_tick(bytes: PackedByteArray) -> void:
 	if not decoded.ok():
 		_resync("tick %d does not decode: %s" % [packet_tick, decoded.error])
 		return
-	stats[&"ticks_sent"] += 1
+	stats[&"ticks"] += 1
 	stats[&"tick_bytes"] += bytes.size() + 1
 	tick = packet_tick
 	for call in decoded.calls:
@@ -461,7 +469,7 @@ func _send_tick(with_fingerprint: bool) -> void:
 	packet.append_array(_pending)
 	var size := _send(MultiplayerPeer.TARGET_PEER_BROADCAST, _Message.TICK, packet)
 	last_sent_tick = tick
-	stats[&"ticks_sent"] += 1
+	stats[&"ticks"] += 1
 	stats[&"tick_bytes"] += size * _peers.size()
 
 
@@ -617,7 +625,8 @@ func _apply_and_queue(method: TessmarkCallCodec.Method, args: Array, source: int
 	return _apply(call.method, call.args, source, tick + 1)
 
 
-func _apply(method: TessmarkCallCodec.Method, args: Array, source: int, at_tick: int = tick) -> Variant:
+func _apply(method: TessmarkCallCodec.Method, args: Array, source: int,
+		at_tick: int = tick) -> Variant:
 	var result: Variant = world.callv(TessmarkCallCodec.METHOD_NAMES[method], args)
 	if method == TessmarkCallCodec.Method.SET_TESSMARK_VIRUS:
 		_virus = args[0]

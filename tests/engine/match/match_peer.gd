@@ -28,7 +28,9 @@ const TICKS_AFTER_JOIN := 200
 const BOT_TICKS := 4
 const BOT_AVOID_RADIUS := 3.0
 const BOT_MAX_CLIMB := 4.0
-const BOT_STARTS: Array[Vector2i] = [Vector2i(16, 16), Vector2i(48, 16), Vector2i(16, 48), Vector2i(48, 48)]
+const BOT_STARTS: Array[Vector2i] = [
+	Vector2i(16, 16), Vector2i(48, 16), Vector2i(16, 48), Vector2i(48, 48),
+]
 const SERVER_BLAST_TICKS := 100
 const VIRUS_TICKS := Vector2i(600, 660)
 const DETONATION_RADIUS := 2

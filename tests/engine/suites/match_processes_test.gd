@@ -47,7 +47,8 @@ func test_three_engines_end_a_match_with_equal_worlds() -> void:
 	if not check_eq(results.size(), PEERS.size(), "every engine reported: %s" % [results.keys()]):
 		return
 	for peer in PEERS:
-		check(not results[peer].has("error"), "%s ran to its end: %s" % [peer, results[peer].get("error")])
+		check(not results[peer].has("error"),
+				"%s ran to its end: %s" % [peer, results[peer].get("error")])
 	var server: Dictionary = results["server"]
 	var first: Dictionary = results["first"]
 	var late: Dictionary = results["late"]
@@ -63,8 +64,9 @@ func test_three_engines_end_a_match_with_equal_worlds() -> void:
 	check(late["snapshots"][0] > 0, "the late client joined at tick %d" % late["snapshots"][0])
 	check_eq(late["desyncs"], [], "the late client never desynced")
 	var refusals: Dictionary = server["refusals"]
-	for reason in ["more than", "unknown message 77", "unknown method 99", "do_lava_stuff is the server's",
-			"detonate_at", "use_construction_gun"]:
+	for reason in ["more than", "unknown message 77", "only the server sends ticks",
+			"unknown method 99", "do_lava_stuff is the server's", "detonate_at",
+			"use_construction_gun"]:
 		check(refusals.keys().any(func(kind: String) -> bool: return kind.begins_with(reason)),
 				"the server refused '%s': %s" % [reason, refusals])
 	check(server["stats"]["requests_accepted"] > 0, "and applied the rest")
@@ -80,8 +82,8 @@ func _print_figures(server: Dictionary, clients: Array[Dictionary]) -> void:
 	for client in clients:
 		var game_seconds: float = (client["tick"] - client["snapshots"][0]) / 20.0
 		var stats: Dictionary = client["stats"]
-		print("match: %s: %.0f B/s on the wire in, %.0f B/s of tick payload, %d snapshots (%d B), %d requests sent over %.0f s"
-				% [client["name"], client["wire_bytes_received"] / game_seconds,
+		print(("match: %s: %.0f B/s on the wire in, %.0f B/s of tick payload, %d snapshots"
+				+ " (%d B), %d requests sent over %.0f s") % [client["name"], client["wire_bytes_received"] / game_seconds,
 				(stats["tick_bytes"]) / game_seconds, stats["snapshots"], stats["snapshot_bytes"],
 				client["requests_sent"], game_seconds])
 

@@ -58,7 +58,8 @@ func test_bytes_that_are_no_call_decode_to_an_error_and_no_call() -> void:
 			[Vector3.ONE, Vector3.DOWN, false, 0, 0, 0, 0])
 	var bad_bool := pickaxe.duplicate()
 	bad_bool[1 + 24] = 2
-	var bad_blocks := TessmarkCallCodec.encode_call(Method.LOAD_BLOCKS, [_generated_world().get_blocks()])
+	var bad_blocks := TessmarkCallCodec.encode_call(Method.LOAD_BLOCKS,
+			[_generated_world().get_blocks()])
 	bad_blocks[40] ^= 0xff
 	var short_blocks := PackedByteArray([Method.LOAD_BLOCKS, 3, 0, 0, 0, 1, 2, 3])
 	var cases: Array[Array] = [
@@ -149,8 +150,9 @@ func test_a_host_player_requests_through_the_same_checks() -> void:
 	var server := _offline_server()
 	var top := _top_cell(server.world, DIG_COLUMN)
 	var applied: Array[Array] = []
-	server.call_applied.connect(func(at_tick: int, source: int, method: StringName, result: Variant) -> void:
-		applied.append([at_tick, source, method, result]))
+	server.call_applied.connect(
+			func(at_tick: int, source: int, method: StringName, result: Variant) -> void:
+				applied.append([at_tick, source, method, result]))
 	check(server.request_pickaxe(Vector3(top) + Vector3(0.5, 1.5, 0.5), Vector3.DOWN, false,
 			0, 100, 0, 10), "the host's own dig is applied")
 	check(not server.request_detonation(top.x, top.y, top.z, 50), "a blast too wide is refused")
@@ -238,15 +240,18 @@ func test_a_client_terrain_shows_the_world_of_the_match() -> void:
 	if not check(client != null, "a client with a terrain joins"):
 		terrain.queue_free()
 		return _end([server])
-	check_eq(terrain.world.get_blocks(), server.world.get_blocks(), "the terrain's world is the match's")
+	check_eq(terrain.world.get_blocks(), server.world.get_blocks(),
+			"the terrain's world is the match's")
 	var cell := _top_cell(server.world, DIG_COLUMN) + Vector3i.UP
 	var rebuilt := PackedInt32Array()
-	terrain.regions_rebuilt.connect(func(regions: PackedInt32Array) -> void: rebuilt.append_array(regions))
+	terrain.regions_rebuilt.connect(func(regions: PackedInt32Array) -> void:
+		rebuilt.append_array(regions))
 	server.set_block(cell.x, cell.y, cell.z, TessmarkBlocks.GREEN_BLOCK)
 	await _run_ticks(server, [client], 1)
 	await _wait_frames_until(func() -> bool:
 		return TessmarkBlocks.region_of(cell) in rebuilt and terrain.is_up_to_date())
-	check(TessmarkBlocks.region_of(cell) in rebuilt, "the changed region got new meshes: %s" % [rebuilt])
+	check(TessmarkBlocks.region_of(cell) in rebuilt,
+			"the changed region got new meshes: %s" % [rebuilt])
 	check_eq(terrain.world.block_at(cell.x, cell.y, cell.z), TessmarkBlocks.GREEN_BLOCK,
 			"showing the server's block")
 	terrain.queue_free()
@@ -260,7 +265,8 @@ func test_a_corrupted_client_is_told_and_resynced() -> void:
 	var server := sides[0]
 	var client := sides[1]
 	var desyncs: Array[int] = []
-	client.desync_detected.connect(func(at_tick: int, _e: int, _a: int) -> void: desyncs.append(at_tick))
+	client.desync_detected.connect(func(at_tick: int, _e: int, _a: int) -> void:
+		desyncs.append(at_tick))
 	var reloaded: Array[int] = []
 	client.snapshot_loaded.connect(func(at_tick: int) -> void: reloaded.append(at_tick))
 	# Changed around the match: the server never hears of it.
@@ -405,7 +411,8 @@ func _enet_match(client_names: Array[String]) -> Array[TessmarkMatch]:
 	var sides: Array[TessmarkMatch] = [server]
 	for client_name in client_names:
 		var client := await _joined_client(client_name, _port_of(server), server)
-		if not check(client != null and client.is_synced(), client_name + " joins and loads the snapshot"):
+		if not check(client != null and client.is_synced(),
+				client_name + " joins and loads the snapshot"):
 			_end(sides)
 			return []
 		sides.append(client)
