@@ -5,6 +5,11 @@ extends EngineTest
 ## res://match/match_peer.gd, runs under its own time limit and reports in a
 ## file; the match ends with equal worlds everywhere. 60 seconds of ticks at
 ## 20 a second, run at 60 a second.
+##
+## With the environment variable [constant WINDOWS_CLIENT_VARIABLE] naming a
+## Windows engine, a Linux run starts the two clients in that engine under
+## Wine (in the Wine prefix the environment names): a Linux server and Windows
+## clients must end with the same worlds.
 
 const PEER_SCRIPT := "res://match/match_peer.gd"
 const MATCH_TICKS := 1200
@@ -16,14 +21,12 @@ const MATCH_LIMIT_MSEC := 90000
 const POLL_SEC := 0.1
 const EXIT_LIMIT_MSEC := 10000
 const PEERS: Array[String] = ["server", "first", "late"]
+const WINDOWS_CLIENT_VARIABLE := "TESSMARK_MATCH_WINDOWS_CLIENT"
 
 var _pids: Array[int] = []
 
 
 func test_three_engines_end_a_match_with_equal_worlds() -> void:
-	if OS.get_name() == "Windows":
-		print("match of engines: not run on Windows (engines started under Wine)")
-		return
 	var dir := _fresh_run_dir()
 	_start(dir, ["--role", "server", "--name", "server", "--clients", "2",
 			"--ticks", str(MATCH_TICKS)])
@@ -31,10 +34,14 @@ func test_three_engines_end_a_match_with_equal_worlds() -> void:
 	if not check(not port.is_empty(), "the server listens"):
 		await _stop(dir)
 		return
+	var client_engine := _windows_client_engine()
+	if not client_engine.is_empty():
+		print("match of engines: the clients run in %s under Wine" % client_engine)
 	_start(dir, ["--role", "client", "--name", "first", "--team", "1", "--port", port,
-			"--corrupt-at", str(CORRUPT_AT_TICK)])
+			"--corrupt-at", str(CORRUPT_AT_TICK)], client_engine)
 	await get_tree().create_timer(LATE_JOIN_DELAY_SEC).timeout
-	_start(dir, ["--role", "client", "--name", "late", "--team", "2", "--port", port, "--rogue"])
+	_start(dir, ["--role", "client", "--name", "late", "--team", "2", "--port", port, "--rogue"],
+			client_engine)
 	var results := {}
 	var deadline := Time.get_ticks_msec() + MATCH_LIMIT_MSEC
 	while results.size() < PEERS.size() and Time.get_ticks_msec() < deadline:
@@ -95,10 +102,24 @@ func _fresh_run_dir() -> String:
 	return dir
 
 
-func _start(dir: String, args: Array[String]) -> void:
-	var command: Array[String] = ["--headless", "--path", ProjectSettings.globalize_path("res://"),
-			"--script", PEER_SCRIPT, "--", "--dir", dir]
-	_pids.append(OS.create_process(OS.get_executable_path(), command + args))
+# Starts an engine of the match; in [param windows_engine] under Wine when
+# that is not empty (the engine sees this system's files on drive Z:).
+func _start(dir: String, args: Array[String], windows_engine: String = "") -> void:
+	var project := ProjectSettings.globalize_path("res://")
+	var drive := "Z:" if not windows_engine.is_empty() else ""
+	var command: Array[String] = ["--headless", "--path", drive + project,
+			"--script", PEER_SCRIPT, "--", "--dir", drive + dir]
+	if windows_engine.is_empty():
+		_pids.append(OS.create_process(OS.get_executable_path(), command + args))
+	else:
+		_pids.append(OS.create_process("wine", [windows_engine] + command + args))
+
+
+# The Windows engine the clients run in, or "" for this engine.
+func _windows_client_engine() -> String:
+	if OS.get_name() == "Windows":
+		return ""
+	return OS.get_environment(WINDOWS_CLIENT_VARIABLE)
 
 
 func _read_when_written(path: String, limit_msec: int) -> String:
