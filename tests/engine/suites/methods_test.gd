@@ -64,6 +64,15 @@ func test_grid_methods() -> void:
 			return w.generate_cave_map(false, 7, 99)), true, "generate_cave_map")
 	check_eq(world.lava_count(), 0, "a world generated without lava has none")
 
+	var saved: PackedByteArray = _both("get_blocks", [], func(w: TessmarkWorld) -> Variant:
+			return w.get_blocks(), _set_explosive_at_5_6_7)
+	check_eq(saved.size(), 64 * 64 * 64, "get_blocks returns every cell")
+	check_eq(saved[5 + 64 * 6 + 4096 * 7], TessmarkBlocks.EXPLOSIVE, "get_blocks in load_blocks order")
+	var copy := TessmarkWorld.new()
+	check(copy.load_blocks(saved) and copy.get_blocks() == saved, "load_blocks(get_blocks()) gives the world back")
+	saved[5 + 64 * 6 + 4096 * 7] = TessmarkBlocks.AIR
+	check_eq(world.block_at(5, 6, 7), TessmarkBlocks.EXPLOSIVE, "changing the array changes nothing in the world")
+
 	check_eq(_both("set_tessmark_virus", [true], func(w: TessmarkWorld) -> Variant:
 			w.set_tessmark_virus(true)
 			return null), null, "set_tessmark_virus returns nothing")
@@ -305,15 +314,10 @@ static func _make_flat_world(w: TessmarkWorld) -> void:
 	w.take_dirty_regions()
 
 
-# What a world is, as far as a test can see without reading every cell: its
-# lava, its dirty regions (taken), and the cells of a sparse lattice.
+# All a script can see of a world: its cells, its lava and its dirty regions
+# (taken).
 static func _fingerprint(w: TessmarkWorld) -> Array:
-	var lattice := PackedByteArray()
-	for z in range(0, 64, 3):
-		for y in range(0, 64, 3):
-			for x in range(0, 64, 3):
-				lattice.append(w.block_at(x, y, z))
-	return [w.lava_count(), w.take_dirty_regions(), lattice]
+	return [w.get_blocks(), w.lava_count(), w.take_dirty_regions()]
 
 
 func _check_mesh(mesh: Dictionary, what: String) -> void:
