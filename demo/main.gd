@@ -2,7 +2,9 @@ class_name TessmarkDemo
 extends Node3D
 ## The Tessmark demo, built in code: a generated cave world, a fly camera, the
 ## pickaxe and the construction gun, explosives, lava, a digging bot and the
-## prospecting radar. Run with `-- --smoke` for the scripted check instead.
+## prospecting radar. Run with `-- --smoke` for the scripted check instead,
+## with `-- --server PORT` to host a match (team 1) or with
+## `-- --join HOST:PORT` to join one (team 2).
 
 const PLAYER_TEAM := 1
 const PLAYER_ORE_MAX := 1000
@@ -12,6 +14,8 @@ const LAVA_STEP_SECONDS := 0.5
 const RADAR_SECONDS := 0.25
 const BOT_SPEED := 4.0
 const BOT_MAX_NODES := 12288
+const MATCH_MAX_CLIENTS := 7
+const CLIENT_TEAM := 2
 const BUILD_BLOCKS := {
 	KEY_1: TessmarkBlocks.GREEN_BLOCK,
 	KEY_2: TessmarkBlocks.LADDER,
@@ -46,16 +50,28 @@ var player_cash: int = 0
 var player_weight: int = 0
 var build_block: int = TessmarkBlocks.GREEN_BLOCK
 
+## The match this demo plays in, or null when it plays alone.
+var match_node: TessmarkMatch
+var player_team: int = PLAYER_TEAM
+
 var _bot_path := PackedVector3Array()
 var _radar: Dictionary = {}
+var _match_line: String = ""
 
 
 func _ready() -> void:
 	_add_input_actions()
+	var peer := _match_peer(OS.get_cmdline_user_args())
+	if peer != null and peer.get_unique_id() != TessmarkMatch.SERVER_PEER:
+		player_team = CLIENT_TEAM
 	terrain = TessmarkTerrain.new()
 	terrain.name = "Terrain"
-	terrain.player_team = PLAYER_TEAM
+	terrain.player_team = player_team
+	# A client's world comes from the server.
+	terrain.generate_on_ready = peer == null or player_team != CLIENT_TEAM
 	add_child(terrain)
+	if peer != null:
+		_add_match(peer)
 	_add_camera_and_light()
 	_add_bot()
 	_add_hud()
@@ -66,7 +82,9 @@ func _ready() -> void:
 		smoke.demo = self
 		add_child(smoke)
 		return
-	_add_timer(LAVA_STEP_SECONDS, _on_lava_timer)
+	# In a match the server steps the lava with its ticks.
+	if match_node == null:
+		_add_timer(LAVA_STEP_SECONDS, _on_lava_timer)
 	_add_timer(RADAR_SECONDS, _on_radar_timer)
 
 
@@ -89,6 +107,10 @@ func _unhandled_input(event: InputEvent) -> void:
 
 func _process(delta: float) -> void:
 	_walk_bot(delta)
+	if match_node != null:
+		var role := "hosting, %d clients" % match_node.client_count() \
+				if match_node.is_authority() else ("in step" if match_node.is_synced() else "joining")
+		_match_line = "   match: team %d, tick %d, %s" % [player_team, match_node.tick, role]
 	_update_hud()
 
 
@@ -100,6 +122,11 @@ func _aim_point() -> Vector2:
 
 
 func _dig() -> void:
+	if match_node != null:
+		var ray := _aim_ray()
+		match_node.request_pickaxe(ray[0], ray[1], false, player_ore, PLAYER_ORE_MAX,
+				player_weight, PLAYER_WEIGHT_MAX)
+		return
 	var result := terrain.dig_at_screen_point(camera, _aim_point(), player_ore, PLAYER_ORE_MAX,
 			player_weight, PLAYER_WEIGHT_MAX)
 	if result["changed"]:
@@ -109,6 +136,11 @@ func _dig() -> void:
 
 
 func _build() -> void:
+	if match_node != null:
+		var ray := _aim_ray()
+		match_node.request_construction(ray[0], ray[1], _team_block(build_block), player_team,
+				player_ore, PLAYER_ORE_MAX)
+		return
 	var result := terrain.build_at_screen_point(camera, _aim_point(), build_block, player_ore,
 			PLAYER_ORE_MAX)
 	if result["changed"]:
@@ -121,7 +153,10 @@ func _detonate() -> void:
 		return
 	var cell: Vector3 = aimed["hit"]
 	if terrain.world.block_at(int(cell.x), int(cell.y), int(cell.z)) == TessmarkBlocks.EXPLOSIVE:
-		terrain.world.detonate_at(int(cell.x), int(cell.y), int(cell.z), EXPLOSION_RADIUS)
+		if match_node != null:
+			match_node.request_detonation(int(cell.x), int(cell.y), int(cell.z), EXPLOSION_RADIUS)
+		else:
+			terrain.world.detonate_at(int(cell.x), int(cell.y), int(cell.z), EXPLOSION_RADIUS)
 
 
 # Sends the bot along a mining path to stand on the aimed cell.
@@ -154,7 +189,13 @@ func _dig_bot_body(point: Vector3) -> void:
 	var support := TessmarkTerrain.bot_support(point)
 	for height in [1, 2]:
 		var cell := support + Vector3i(0, height, 0)
-		if terrain.world.block_at(cell.x, cell.y, cell.z) != TessmarkBlocks.AIR:
+		if terrain.world.block_at(cell.x, cell.y, cell.z) == TessmarkBlocks.AIR:
+			continue
+		if match_node != null:
+			# A pickaxe swung from inside the cell digs that cell.
+			match_node.request_pickaxe(Vector3(cell) + Vector3(0.5, 0.5, 0.5), Vector3.DOWN, false,
+					player_ore, PLAYER_ORE_MAX, player_weight, PLAYER_WEIGHT_MAX)
+		else:
 			terrain.world.set_block(cell.x, cell.y, cell.z, TessmarkBlocks.AIR)
 
 
@@ -176,10 +217,69 @@ func _update_hud() -> void:
 			radar_line,
 			"Ore %d / %d   cash %d   weight %d / %d   building: %s" % [player_ore, PLAYER_ORE_MAX,
 					player_cash, player_weight, PLAYER_WEIGHT_MAX, BLOCK_NAMES[build_block]],
-			"Lava cells: %d" % terrain.world.lava_count(),
+			"Lava cells: %d%s" % [terrain.world.lava_count(), _match_line],
 			"WASD QE fly, Shift fast, Tab mouse look | left dig, right build (1-4 block),"
 					+ " middle send bot, F detonate aimed explosive",
 	]))
+
+
+# The block the player builds: team 1's own block becomes team 2's for team 2.
+func _team_block(block: int) -> int:
+	if block == TessmarkBlocks.TEAM1_BLOCK and player_team == CLIENT_TEAM:
+		return TessmarkBlocks.TEAM2_BLOCK
+	return block
+
+
+# Origin and direction of the aimed ray in the terrain's space.
+func _aim_ray() -> Array[Vector3]:
+	var point := _aim_point()
+	return [terrain.to_local(camera.project_ray_origin(point)),
+			terrain.global_transform.basis.inverse() * camera.project_ray_normal(point)]
+
+
+# An ENet peer for `--server PORT` or `--join HOST:PORT`, or null.
+func _match_peer(args: PackedStringArray) -> ENetMultiplayerPeer:
+	var peer := ENetMultiplayerPeer.new()
+	var server_at := args.find("--server")
+	var join_at := args.find("--join")
+	var error := ERR_UNCONFIGURED
+	if server_at >= 0 and server_at + 1 < args.size():
+		error = peer.create_server(int(args[server_at + 1]), MATCH_MAX_CLIENTS)
+	elif join_at >= 0 and join_at + 1 < args.size():
+		var address := args[join_at + 1]
+		error = peer.create_client(address.get_slice(":", 0), int(address.get_slice(":", 1)))
+	else:
+		return null
+	if error != OK:
+		push_error("Could not start the match: %s" % error_string(error))
+		return null
+	return peer
+
+
+func _add_match(peer: ENetMultiplayerPeer) -> void:
+	match_node = TessmarkMatch.new()
+	match_node.name = "Match"
+	match_node.terrain = terrain
+	match_node.multiplayer_peer = peer
+	match_node.call_applied.connect(_on_match_call_applied)
+	match_node.snapshot_loaded.connect(func(at_tick: int) -> void:
+		print("Joined the match at tick %d as team %d" % [at_tick, player_team])
+		_bot_path.clear()
+		_place_bot(), CONNECT_ONE_SHOT)
+	add_child(match_node)
+	if match_node.is_authority():
+		print("Hosting a match on port %d as team %d" % [peer.host.get_local_port(), player_team])
+
+
+# Our own requests come back with the tick: credit what they gained or cost.
+func _on_match_call_applied(_tick: int, source: int, _method: StringName, result: Variant) -> void:
+	if source != match_node.multiplayer_peer.get_unique_id() or not result is Dictionary:
+		return
+	var outcome: Dictionary = result
+	if outcome.get("changed", false):
+		player_ore += outcome.get("ore", 0) - outcome.get("cost", 0)
+		player_cash += outcome.get("cash", 0)
+		player_weight += outcome.get("weight", 0)
 
 
 func _add_input_actions() -> void:
@@ -204,7 +304,8 @@ func _add_camera_and_light() -> void:
 	add_child(light)
 
 
-# The bot starts standing on the first solid cell below the middle of the sky.
+# The bot starts standing on the first solid cell below the middle of the sky
+# (a client's, once the server's world has arrived).
 func _add_bot() -> void:
 	var capsule := CapsuleMesh.new()
 	capsule.radius = 0.3
@@ -213,6 +314,10 @@ func _add_bot() -> void:
 	bot.name = "Bot"
 	bot.mesh = capsule
 	add_child(bot)
+	_place_bot()
+
+
+func _place_bot() -> void:
 	var middle := TessmarkBlocks.MIDDLE
 	var support := TessmarkBlocks.SIZE - 2
 	while support > 1 and terrain.world.block_at(middle, support, middle) == TessmarkBlocks.AIR:
