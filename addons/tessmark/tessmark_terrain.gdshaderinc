@@ -1,0 +1,26 @@
+// What a TessmarkTerrain region mesh hands its material, for shaders of your
+// own: COLOR is the block colour (sRGB, from the face's texture id), CUSTOM0.r
+// the face's shade (1.0 unlit; lava and bright faces go above 1.0) and
+// CUSTOM1.r the face's texture id as a byte (read it with tessmark_texture_id).
+// UV counts cells across the face, so a texture repeats once per cell.
+
+// The texture id of a face, from CUSTOM1 in vertex().
+int tessmark_texture_id(vec4 custom1) {
+	return int(round(custom1.r * 255.0));
+}
+
+// The shade of a face, from CUSTOM0 in vertex().
+float tessmark_shade(vec4 custom0) {
+	return custom0.r;
+}
+
+// sRGB to linear, extended above 1.0 so bright faces stay brighter than white.
+vec3 tessmark_srgb_to_linear(vec3 color) {
+	vec3 curve = pow((max(color, vec3(0.0)) + vec3(0.055)) / 1.055, vec3(2.4));
+	return mix(curve, color / 12.92, lessThan(color, vec3(0.04045)));
+}
+
+// Block colour times shade, as the renderer wants it (linear).
+vec3 tessmark_face_color(vec4 color, vec4 custom0) {
+	return tessmark_srgb_to_linear(color.rgb * tessmark_shade(custom0));
+}
