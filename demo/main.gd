@@ -55,15 +55,17 @@ func _ready() -> void:
 	terrain.name = "Terrain"
 	terrain.player_team = PLAYER_TEAM
 	add_child(terrain)
-	if "--smoke" in OS.get_cmdline_user_args():
-		var smoke := SmokeRun.new()
-		smoke.name = "SmokeRun"
-		smoke.terrain = terrain
-		add_child(smoke)
-		return
 	_add_camera_and_light()
 	_add_bot()
 	_add_hud()
+	if "--smoke" in OS.get_cmdline_user_args():
+		# The scripted session drives the world itself: no lava or radar timers.
+		var smoke := SmokeRun.new()
+		smoke.name = "SmokeRun"
+		smoke.terrain = terrain
+		smoke.camera = camera
+		add_child(smoke)
+		return
 	_add_timer(LAVA_STEP_SECONDS, _on_lava_timer)
 	_add_timer(RADAR_SECONDS, _on_radar_timer)
 

@@ -293,6 +293,11 @@ func set_include_lava(value: bool) -> void:
 	_world_settings_changed()
 
 
+## The [CollisionShape3D] of [param region], for [member player_team].
+func region_collision_shape(region: int) -> CollisionShape3D:
+	return _shapes[region]
+
+
 func set_player_team(team: int) -> void:
 	player_team = team
 	_update_collision_teams()

@@ -15,7 +15,28 @@ var failed: int = 0
 ## The test being run, named in failure lines.
 var current_test: String = ""
 
-var _window_open: bool = false
+var _window: ErrorLog = null
+
+
+## Collects the engine errors printed while it is added to the OS loggers,
+## from any thread.
+class ErrorLog extends Logger:
+	var _mutex := Mutex.new()
+	var _errors := PackedStringArray()
+
+	func _log_error(function: String, _file: String, _line: int, code: String, rationale: String,
+			_editor_notify: bool, error_type: int, _script_backtraces: Array[ScriptBacktrace]) -> void:
+		if error_type != ERROR_TYPE_ERROR:
+			return
+		_mutex.lock()
+		_errors.append("%s: %s" % [function, rationale if not rationale.is_empty() else code])
+		_mutex.unlock()
+
+	func errors() -> PackedStringArray:
+		_mutex.lock()
+		var copy := _errors.duplicate()
+		_mutex.unlock()
+		return copy
 
 
 ## Counts a check; prints a FAIL line naming [param what] when
@@ -44,15 +65,20 @@ func wait_frames(count: int) -> void:
 
 ## Opens a window in which engine errors are expected (see the constants above).
 func expect_errors_begin(what: String) -> void:
-	assert(not _window_open, "expected-error windows do not nest")
-	_window_open = true
+	assert(_window == null, "expected-error windows do not nest")
 	printerr(EXPECTED_ERRORS_BEGIN + what)
+	_window = ErrorLog.new()
+	OS.add_logger(_window)
 
 
-## Closes the window opened by [method expect_errors_begin].
-func expect_errors_end() -> void:
-	_window_open = false
+## Closes the window opened by [method expect_errors_begin] and returns the
+## errors printed in it, each as "<function>: <message>".
+func expect_errors_end() -> PackedStringArray:
+	OS.remove_logger(_window)
+	var errors := _window.errors()
+	_window = null
 	printerr(EXPECTED_ERRORS_END)
+	return errors
 
 
 ## The suite's name: its file name without "_test.gd".
