@@ -273,6 +273,12 @@ func region_collision(region: int, team: int) -> CollisionShape3D:
 	return _shape_nodes[team - 1][region]
 
 
+## The collision shape node of [param region] for [member player_team] (team 1's
+## for team 0).
+func region_collision_shape(region: int) -> CollisionShape3D:
+	return region_collision(region, player_team if player_team in TEAMS else TEAMS[0])
+
+
 ## Whether [param team]'s collision is built (or being built).
 func has_collision(team: int) -> bool:
 	return _collision_built[team - 1]
@@ -291,11 +297,6 @@ func set_ore_factor(value: int) -> void:
 func set_include_lava(value: bool) -> void:
 	include_lava = value
 	_world_settings_changed()
-
-
-## The [CollisionShape3D] of [param region], for [member player_team].
-func region_collision_shape(region: int) -> CollisionShape3D:
-	return _shapes[region]
 
 
 func set_player_team(team: int) -> void:
