@@ -1,7 +1,9 @@
 extends Node3D
-## The Tessmark demo, built in code: a generated cave world, a fly camera, the
-## pickaxe and the construction gun, explosives, lava, a digging bot and the
-## prospecting radar. Run with `-- --smoke` for the scripted check instead.
+## The Tessmark demo: a generated cave world (the scene's Terrain, which the
+## editor previews, with both teams' collision), and, built in code, a fly
+## camera, the pickaxe and the construction gun, explosives, lava, a digging
+## bot and the prospecting radar. Run with `-- --smoke` for the scripted check
+## instead.
 
 const PLAYER_TEAM := 1
 const PLAYER_ORE_MAX := 1000
@@ -51,10 +53,7 @@ var _radar: Dictionary = {}
 
 func _ready() -> void:
 	_add_input_actions()
-	terrain = TessmarkTerrain.new()
-	terrain.name = "Terrain"
-	terrain.player_team = PLAYER_TEAM
-	add_child(terrain)
+	terrain = $Terrain
 	_add_camera_and_light()
 	_add_bot()
 	_add_hud()

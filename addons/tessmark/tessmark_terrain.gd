@@ -20,7 +20,8 @@ extends Node3D
 ## generate and regenerates it when they change; collision is built only in
 ## the running game.
 
-## Emitted when regions got new meshes this frame.
+## Emitted when regions got new render meshes this frame (their collision
+## follows within the next steps).
 signal regions_rebuilt(regions: PackedInt32Array)
 
 ## Which teams' collision the node builds.
@@ -473,6 +474,8 @@ func _apply_taken_step(rebuilt: PackedInt32Array) -> void:
 		_show_render_mesh(region, render)
 		var elements := (render["vertices"] as PackedVector3Array).size() + STEP_BASE_ELEMENTS
 		_render_cost_us = _learnt(_render_cost_us, start, elements)
+		_shown_job[region] = _taken["job_id"]
+		rebuilt.append(region)
 		_taken_step = 1
 		return
 	var job_team := _taken_team
@@ -486,8 +489,6 @@ func _apply_taken_step(rebuilt: PackedInt32Array) -> void:
 	for team in TEAMS:
 		if team != job_team and _collision_built[team - 1]:
 			_collision_queue[region * 4 + team] = true
-	_shown_job[region] = _taken["job_id"]
-	rebuilt.append(region)
 	_taken = {}
 
 

@@ -46,6 +46,7 @@ func _full_rebuilds() -> void:
 	var totals := PackedFloat64Array()
 	var worst_frames := PackedFloat64Array()
 	var frame_counts := PackedFloat64Array()
+	var frame_times := PackedFloat64Array()
 	_world.generate_cave_map(true, ORE_FACTOR, SEED)
 	for run in REBUILD_RUNS:
 		# The first run meshes the world just generated; the others rebuild it.
@@ -56,6 +57,7 @@ func _full_rebuilds() -> void:
 		var frames := 0
 		while frames < FRAME_LIMIT:
 			var spent := _timed_update()
+			frame_times.append(spent)
 			total += spent
 			worst = maxf(worst, spent)
 			frames += 1
@@ -68,6 +70,7 @@ func _full_rebuilds() -> void:
 	_print_figure("full rebuild: main-thread ms in all", totals)
 	_print_figure("full rebuild: largest main-thread ms in one frame", worst_frames)
 	_print_figure("full rebuild: frames", frame_counts)
+	_print_figure("full rebuild: main-thread ms per frame", frame_times)
 
 
 # Figure 2: a pickaxe use until the region shows its new mesh.
@@ -86,16 +89,19 @@ func _pickaxe_uses() -> void:
 		_world.use_pickaxe(eye, DOWN, false, 0, 1000, 0, 10)
 		var total := (Time.get_ticks_usec() - start) / 1000.0
 		var frames := 0
+		var shown_after := -1
 		while frames < FRAME_LIMIT:
 			total += _timed_update()
-			if _terrain.shown_job(region) != shown_before and _terrain.is_up_to_date():
+			if shown_after < 0 and _terrain.shown_job(region) != shown_before:
+				shown_after = frames
+			if shown_after >= 0 and _terrain.is_up_to_date():
 				break
 			await get_tree().process_frame
 			frames += 1
-		frame_counts.append(frames)
+		frame_counts.append(shown_after)
 		totals.append(total)
-	_print_figure("pickaxe: frames after the dig until shown", frame_counts)
-	_print_figure("pickaxe: main-thread ms from the dig until shown", totals)
+	_print_figure("pickaxe: frames after the dig until its mesh shows", frame_counts)
+	_print_figure("pickaxe: main-thread ms from the dig until all is built", totals)
 
 
 # Figure 3: a lava step every frame for ten seconds.
@@ -109,20 +115,37 @@ func _lava_steps() -> void:
 	var deltas := PackedFloat64Array()
 	var last := Time.get_ticks_usec()
 	var lava_before := _world.lava_count()
+	var vertices_before := _shown_vertices()
+	var most_jobs := 0
 	for _frame in LAVA_FRAMES:
 		var start := Time.get_ticks_usec()
 		_world.do_lava_stuff()
 		frame_times.append((Time.get_ticks_usec() - start) / 1000.0 + _timed_update())
+		if _terrain.has_method("jobs_in_flight"):
+			most_jobs = maxi(most_jobs, _terrain.jobs_in_flight())
+		else:
+			most_jobs = maxi(most_jobs, _terrain.get("_jobs_running"))
 		await get_tree().process_frame
 		var now := Time.get_ticks_usec()
 		deltas.append((now - last) / 1000.0)
 		last = now
 	var memory_after := _memory()
-	print("lava: %d cells before, %d after" % [lava_before, _world.lava_count()])
+	print("lava: %d cells before, %d after; %d render vertices shown before, %d after" % [
+			lava_before, _world.lava_count(), vertices_before, _shown_vertices()])
+	print("lava: most jobs in flight %d" % most_jobs)
 	_print_figure("lava: main-thread ms per frame (lava step and meshes)", frame_times)
 	_print_figure("lava: frame time ms", deltas)
 	for key: String in memory_before:
 		print("lava: %s before %d, after %d" % [key, memory_before[key], memory_after[key]])
+
+
+func _shown_vertices() -> int:
+	var count := 0
+	for region in TessmarkBlocks.REGION_COUNT:
+		var mesh: Mesh = _terrain.region_mesh(region).mesh
+		if mesh != null:
+			count += mesh.surface_get_array_len(0)
+	return count
 
 
 func _timed_update() -> float:
