@@ -189,7 +189,8 @@ func _add_input_actions() -> void:
 func _add_camera_and_light() -> void:
 	camera = FlyCamera.new()
 	camera.name = "Camera"
-	camera.position = Vector3(32.0, 72.0, 80.0)
+	# Above the world's near edge, in the terrain's cells.
+	camera.position = terrain.to_global(Vector3(32.0, 72.0, 80.0))
 	camera.rotation = Vector3(-0.6, 0.0, 0.0)
 	add_child(camera)
 	var light := DirectionalLight3D.new()
@@ -206,7 +207,8 @@ func _add_bot() -> void:
 	bot = MeshInstance3D.new()
 	bot.name = "Bot"
 	bot.mesh = capsule
-	add_child(bot)
+	# A child of the terrain: the bot searches take and give cell positions.
+	terrain.add_child(bot)
 	var middle := TessmarkBlocks.MIDDLE
 	var support := TessmarkBlocks.SIZE - 2
 	while support > 1 and terrain.world.block_at(middle, support, middle) == TessmarkBlocks.AIR:

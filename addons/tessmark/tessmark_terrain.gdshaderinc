@@ -14,13 +14,19 @@ float tessmark_shade(vec4 custom0) {
 	return custom0.r;
 }
 
-// sRGB to linear, extended above 1.0 so bright faces stay brighter than white.
+// An sRGB colour as the renderer's ALBEDO wants it. Forward+ and Mobile shade
+// in linear space: the sRGB curve is undone, extended above 1.0 so that bright
+// faces stay brighter than white. Compatibility shades in sRGB space, as it is.
 vec3 tessmark_srgb_to_linear(vec3 color) {
+#if CURRENT_RENDERER == RENDERER_COMPATIBILITY
+	return color;
+#else
 	vec3 curve = pow((max(color, vec3(0.0)) + vec3(0.055)) / 1.055, vec3(2.4));
 	return mix(curve, color / 12.92, lessThan(color, vec3(0.04045)));
+#endif
 }
 
-// Block colour times shade, as the renderer wants it (linear).
+// Block colour times shade, as the renderer's ALBEDO wants it.
 vec3 tessmark_face_color(vec4 color, vec4 custom0) {
 	return tessmark_srgb_to_linear(color.rgb * tessmark_shade(custom0));
 }
