@@ -103,7 +103,7 @@ var _mesh_instances: Array[MeshInstance3D] = []
 var _array_meshes: Array[ArrayMesh] = []
 # Per team (index team - 1): its body and its shape nodes, one per region.
 var _bodies: Array[StaticBody3D] = []
-var _shape_nodes: Array = [[], []]
+var _shape_nodes: Array[Array] = [[], []]
 # Teams whose collision exists or is being built.
 var _collision_built: Array[bool] = [false, false]
 
@@ -119,7 +119,7 @@ var _taken: Dictionary = {}
 var _taken_team: int = 0
 var _taken_step: int = 0
 # Collision shapes to build from the live world: region * 4 + team, in order.
-var _collision_queue: Dictionary = {}
+var _collision_queue: Dictionary[int, bool] = {}
 # Triangles de-indexed in one step and handed to their shape in the next.
 var _faces_region: int = -1
 var _faces_team: int = 0
