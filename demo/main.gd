@@ -1,3 +1,4 @@
+class_name TessmarkDemo
 extends Node3D
 ## The Tessmark demo: a generated cave world (the scene's Terrain, which the
 ## editor previews, with both teams' collision), and, built in code, a fly
@@ -61,8 +62,7 @@ func _ready() -> void:
 		# The scripted session drives the world itself: no lava or radar timers.
 		var smoke := SmokeRun.new()
 		smoke.name = "SmokeRun"
-		smoke.terrain = terrain
-		smoke.camera = camera
+		smoke.demo = self
 		add_child(smoke)
 		return
 	_add_timer(LAVA_STEP_SECONDS, _on_lava_timer)
@@ -131,6 +131,11 @@ func _send_bot() -> void:
 	var destination := TessmarkTerrain.bot_point(Vector3i(aimed["hit"]))
 	_bot_path = terrain.world.find_bot_mining_path(bot.position, destination, PLAYER_TEAM,
 			BOT_MAX_NODES)
+
+
+## Whether the bot is on its way somewhere.
+func is_bot_walking() -> bool:
+	return not _bot_path.is_empty()
 
 
 func _walk_bot(delta: float) -> void:

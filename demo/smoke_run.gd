@@ -23,8 +23,9 @@ const BLAST_PROOF: Array[int] = [TessmarkBlocks.PRECIOUS_LOW, TessmarkBlocks.PRE
 		TessmarkBlocks.TEAM2_WALL, TessmarkBlocks.BEDROCK]
 const DOWN := Vector3(0.0, -1.0, 0.0)
 
-## The terrain under test and the camera to aim with; set before the node
-## enters the tree.
+## The demo under test; set before the node enters the tree.
+var demo: TessmarkDemo
+
 var terrain: TessmarkTerrain
 var camera: Camera3D
 
@@ -53,6 +54,8 @@ class ErrorCounter extends Logger:
 
 
 func _ready() -> void:
+	terrain = demo.terrain
+	camera = demo.camera
 	OS.add_logger(_errors)
 	get_tree().create_timer(WATCHDOG_SECONDS).timeout.connect(_on_watchdog)
 	terrain.regions_rebuilt.connect(_on_regions_rebuilt)
@@ -78,7 +81,7 @@ func _run() -> void:
 	_check_shown_world("the generated world")
 
 	# Aim at the top of a Dirt column from a camera above it, dig it, build on it.
-	var top := _top_dirt_cell(world)
+	var top := _top_dirt_cell(world, 8)
 	_check(top != Vector3i(-1, -1, -1), "a Dirt column to dig was found")
 	var centre := _look_down_at(top)
 	var aimed := terrain.cell_under_screen_point(camera, centre)
@@ -155,7 +158,71 @@ func _run() -> void:
 	_check(radar["found"] and radar["value"] == 1000 and radar["distance"] <= 5.0,
 			"the radar finds the gem (%s)" % radar)
 
+	await _play()
 	_finish()
+
+
+# A player's turn through the demo's own input handling, the mouse on the
+# screen centre: a left click digs, key 3 and a right click build an
+# explosive, F sets it off, and a middle click sends the bot next door.
+func _play() -> void:
+	var world := terrain.world
+	var top := _top_dirt_cell(world, TessmarkBlocks.MIDDLE + 8)
+	var centre := _look_down_at(top)
+	_push_mouse_motion(centre)
+	_push_click(MOUSE_BUTTON_LEFT, centre)
+	_check(world.block_at(top.x, top.y, top.z) == TessmarkBlocks.AIR, "a left click digs the aimed Dirt")
+	var ore_before := demo.player_ore
+	_push_key(KEY_3)
+	_push_click(MOUSE_BUTTON_RIGHT, centre)
+	_check(world.block_at(top.x, top.y, top.z) == TessmarkBlocks.EXPLOSIVE and demo.player_ore < ore_before,
+			"key 3 and a right click build an explosive for ore (%d to %d)" % [ore_before, demo.player_ore])
+	_push_key(KEY_F)
+	_check(world.block_at(top.x, top.y, top.z) == TessmarkBlocks.AIR, "F sets off the aimed explosive")
+
+	var start := TessmarkTerrain.bot_support(demo.bot.position)
+	var next_door := _top_solid_cell(world, start.x + 1, start.z)
+	centre = _look_down_at(next_door)
+	_push_mouse_motion(centre)
+	_push_click(MOUSE_BUTTON_MIDDLE, centre)
+	_check(demo.is_bot_walking(), "a middle click sends the bot from %s to stand on %s" % [start, next_door])
+	for _frame in FRAME_LIMIT:
+		if not demo.is_bot_walking():
+			break
+		await get_tree().process_frame
+	_check(demo.bot.position.is_equal_approx(TessmarkTerrain.bot_point(next_door)),
+			"the bot arrives (at %s)" % demo.bot.position)
+	_check(await _meshes_catch_up(), "the meshes catch up after the player's turn")
+	_check_shown_world("the world after the player's turn")
+
+
+func _push_mouse_motion(point: Vector2) -> void:
+	var motion := InputEventMouseMotion.new()
+	motion.position = point
+	motion.global_position = point
+	Input.parse_input_event(motion)
+	Input.flush_buffered_events()
+
+
+func _push_click(button: MouseButton, point: Vector2) -> void:
+	for pressed in [true, false]:
+		var click := InputEventMouseButton.new()
+		click.button_index = button
+		click.pressed = pressed
+		click.position = point
+		click.global_position = point
+		Input.parse_input_event(click)
+	Input.flush_buffered_events()
+
+
+func _push_key(key: Key) -> void:
+	for pressed in [true, false]:
+		var event := InputEventKey.new()
+		event.keycode = key
+		event.physical_keycode = key
+		event.pressed = pressed
+		Input.parse_input_event(event)
+	Input.flush_buffered_events()
 
 
 # Starts jobs for whatever changed and waits until every region shows them.
@@ -240,16 +307,23 @@ static func _sorted_cells(points: PackedVector3Array) -> Array[Vector3i]:
 	return cells
 
 
-# The topmost cell of the first column (along x at z = 32) whose top is Dirt.
-func _top_dirt_cell(world: TessmarkWorld) -> Vector3i:
+# The topmost cell of the first column (along x from [param from_x], at
+# z = 32) whose top is Dirt.
+static func _top_dirt_cell(world: TessmarkWorld, from_x: int) -> Vector3i:
 	var z := TessmarkBlocks.MIDDLE
-	for x in range(8, TessmarkBlocks.SIZE - 8):
-		var y := TessmarkBlocks.SIZE - 2
-		while y > 1 and world.block_at(x, y, z) == TessmarkBlocks.AIR:
-			y -= 1
-		if world.block_at(x, y, z) == TessmarkBlocks.DIRT:
-			return Vector3i(x, y, z)
+	for x in range(from_x, TessmarkBlocks.SIZE - 8):
+		var top := _top_solid_cell(world, x, z)
+		if world.block_at(top.x, top.y, top.z) == TessmarkBlocks.DIRT:
+			return top
 	return Vector3i(-1, -1, -1)
+
+
+# The topmost cell of column (x, z) that is not Air.
+static func _top_solid_cell(world: TessmarkWorld, x: int, z: int) -> Vector3i:
+	var y := TessmarkBlocks.SIZE - 2
+	while y > 1 and world.block_at(x, y, z) == TessmarkBlocks.AIR:
+		y -= 1
+	return Vector3i(x, y, z)
 
 
 # A corridor along +x: a Dirt floor at start.y with two cells of Air above it.

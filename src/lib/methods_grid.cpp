@@ -11,6 +11,10 @@ bool TessmarkWorld::load_blocks(const godot::PackedByteArray& blocks) {
   return world.load_blocks(blocks.view());
 }
 
+godot::PackedByteArray TessmarkWorld::get_blocks() const {
+  return godot::PackedByteArray::from(world.blocks);
+}
+
 void TessmarkWorld::set_tessmark_virus(bool enabled) { world.tessmark_virus = enabled; }
 
 bool TessmarkWorld::set_block(std::int32_t x, std::int32_t y, std::int32_t z,

@@ -47,6 +47,7 @@ void register_tessmark_world() {
                                                      "player_ore", "player_ore_max", "sandbox"});
   bind_method<&TessmarkWorld::detonate_at>("detonate_at", {"x", "y", "z", "radius"});
   bind_method<&TessmarkWorld::do_lava_stuff>("do_lava_stuff", {});
+  bind_method<&TessmarkWorld::get_blocks>("get_blocks", {});
 }
 
 void unregister_tessmark_world() { godot::ClassBinding<TessmarkWorld>::unregister_class(); }

@@ -37,6 +37,8 @@ class TessmarkWorld {
   std::int32_t block_at(std::int32_t x, std::int32_t y, std::int32_t z) const;
   std::int32_t lava_count() const;
   godot::PackedInt32Array take_dirty_regions();
+  // Every cell's block id in cell-index order: what load_blocks takes back.
+  godot::PackedByteArray get_blocks() const;
 
   // Region meshes (methods_meshing.cpp).
   godot::Dictionary build_region_debug_mesh(std::int32_t region) const;

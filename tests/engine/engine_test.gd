@@ -10,6 +10,10 @@ extends Node
 const EXPECTED_ERRORS_BEGIN := "TESSMARK EXPECTED ERRORS BEGIN: "
 const EXPECTED_ERRORS_END := "TESSMARK EXPECTED ERRORS END"
 
+## Whether an expected-errors window is open (the runner counts errors
+## printed outside one as failures).
+static var expecting_errors: bool = false
+
 var passed: int = 0
 var failed: int = 0
 ## The test being run, named in failure lines.
@@ -69,11 +73,13 @@ func expect_errors_begin(what: String) -> void:
 	printerr(EXPECTED_ERRORS_BEGIN + what)
 	_window = ErrorLog.new()
 	OS.add_logger(_window)
+	expecting_errors = true
 
 
 ## Closes the window opened by [method expect_errors_begin] and returns the
 ## errors printed in it, each as "<function>: <message>".
 func expect_errors_end() -> PackedStringArray:
+	expecting_errors = false
 	OS.remove_logger(_window)
 	var errors := _window.errors()
 	_window = null
@@ -88,4 +94,4 @@ func suite_name() -> String:
 
 static func _short(value: Variant) -> String:
 	var text := str(value)
-	return text if text.length() <= 200 else text.left(200) + "..."
+	return text if text.length() <= 600 else text.left(600) + "..."

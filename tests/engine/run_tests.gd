@@ -5,9 +5,34 @@ extends SceneTree
 ## are awaited in source order, then it is freed. Prints one FAIL line per
 ## failed check and ends with "ENGINE TESTS: <passed> passed, <failed> failed";
 ## exit code 0 when nothing failed and at least one check ran, 1 otherwise.
+## An engine error or warning printed while a test runs, outside the windows
+## it marks as expecting errors, fails that test.
 
 const SUITES_DIR := "res://suites"
 const SUMMARY := "ENGINE TESTS: %d passed, %d failed"
+
+var _unexpected := UnexpectedErrors.new()
+
+
+## Counts the errors and warnings printed outside expected-errors windows,
+## from any thread.
+class UnexpectedErrors extends Logger:
+	var _mutex := Mutex.new()
+	var _count: int = 0
+
+	func _log_error(_function: String, _file: String, _line: int, _code: String, _rationale: String,
+			_editor_notify: bool, _error_type: int, _script_backtraces: Array[ScriptBacktrace]) -> void:
+		if EngineTest.expecting_errors:
+			return
+		_mutex.lock()
+		_count += 1
+		_mutex.unlock()
+
+	func count() -> int:
+		_mutex.lock()
+		var counted := _count
+		_mutex.unlock()
+		return counted
 
 
 func _initialize() -> void:
@@ -15,6 +40,7 @@ func _initialize() -> void:
 
 
 func _run() -> void:
+	OS.add_logger(_unexpected)
 	var only := _only_filter()
 	var passed := 0
 	var failed := 0
@@ -34,7 +60,11 @@ func _run() -> void:
 		print("suite ", suite.suite_name())
 		for test in _test_names(script):
 			suite.current_test = test
+			var errors_before := _unexpected.count()
 			await suite.call(test)
+			var errors := _unexpected.count() - errors_before
+			if errors > 0:
+				suite.check(false, "%d engine errors or warnings printed outside expected-errors windows" % errors)
 		passed += suite.passed
 		failed += suite.failed
 		suite.free()
@@ -44,6 +74,7 @@ func _run() -> void:
 		print("FAIL no checks ran (filter '%s')" % only)
 		failed += 1
 	print(SUMMARY % [passed, failed])
+	OS.remove_logger(_unexpected)
 	quit(0 if failed == 0 else 1)
 
 

@@ -264,8 +264,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   fuzz::g_host = &engine_host;
   fuzz::g_methods = &engine_host.find_class("TessmarkWorld")->methods;
-  if (fuzz::g_methods->size() != 23) {
-    std::fprintf(stderr, "expected 23 methods\n");
+  if (fuzz::g_methods->size() != 24) {
+    std::fprintf(stderr, "expected 24 methods\n");
     std::abort();
   }
   return 0;

@@ -1,4 +1,4 @@
-// The seven grid methods through the engine, each by pointer call and by
+// The eight grid methods through the engine, each by pointer call and by
 // variant call.
 
 #include <cstdint>
@@ -75,6 +75,35 @@ TEST_P(GridMethods, LoadBlocksTakesExactlyOneGrid) {
   EXPECT_FALSE(run("load_blocks", {Value::bytes({})}).as_bool());
   EXPECT_EQ(run("lava_count").as_int(), 2);
   EXPECT_EQ(run("take_dirty_regions").int32_values(), std::vector<std::int32_t>{});
+}
+
+TEST_P(GridMethods, GetBlocksIsTheInverseOfLoadBlocks) {
+  // Border bytes, lava and ids without rules of their own all come back.
+  std::vector<std::uint8_t> grid(kCells, 0);
+  for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = static_cast<std::uint8_t>(i * 7 % 256);
+  ASSERT_TRUE(run("load_blocks", {Value::bytes(grid)}).as_bool());
+  EXPECT_EQ(run("get_blocks").byte_values(), grid);
+
+  // A generated world goes out and back in unchanged: nothing to re-mesh.
+  run("generate_cave_map", {true, 12, 424242});
+  const std::vector<std::uint8_t> generated = run("get_blocks").byte_values();
+  const std::int64_t lava = run("lava_count").as_int();
+  run("reset_empty", {0});
+  run("take_dirty_regions");
+  ASSERT_TRUE(run("load_blocks", {Value::bytes(generated)}).as_bool());
+  EXPECT_EQ(run("get_blocks").byte_values(), generated);
+  EXPECT_EQ(run("lava_count").as_int(), lava);
+  run("take_dirty_regions");
+  ASSERT_TRUE(run("load_blocks", {Value::bytes(generated)}).as_bool());
+  EXPECT_EQ(run("take_dirty_regions").int32_values(), std::vector<std::int32_t>{});
+}
+
+TEST_P(GridMethods, GetBlocksIsASnapshotNotAView) {
+  run("set_block", {5, 5, 5, 2});
+  const std::vector<std::uint8_t> before = run("get_blocks").byte_values();
+  run("set_block", {5, 5, 5, 3});
+  EXPECT_EQ(before[5 + 64 * 5 + 4096 * 5], 2);
+  EXPECT_EQ(run("get_blocks").byte_values()[5 + 64 * 5 + 4096 * 5], 3);
 }
 
 TEST_P(GridMethods, VirusFlagChangesNoCellAndNoDirtyFlag) {

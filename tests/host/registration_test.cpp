@@ -104,6 +104,7 @@ const std::vector<ExpectedMethod> kMethodTable = {
      0},
     {"detonate_at", kNormal, {kX, kY, kZ, {"radius", kInt, kInt32}}, kDictionary, 0},
     {"do_lava_stuff", kNormal, {}, kNil, 0},
+    {"get_blocks", kConst, {}, kPackedByteArray, 0},
 };
 
 TEST_F(HostTest, OneClassDerivedFromRefCountedWithTheMethodTable) {
@@ -114,7 +115,7 @@ TEST_F(HostTest, OneClassDerivedFromRefCountedWithTheMethodTable) {
   EXPECT_FALSE(record.is_virtual || record.is_abstract || record.is_runtime);
   EXPECT_EQ(record.get_virtual(record.userdata, nullptr, 0), nullptr);
 
-  ASSERT_EQ(kMethodTable.size(), 23u);
+  ASSERT_EQ(kMethodTable.size(), 24u);
   ASSERT_EQ(record.methods.size(), kMethodTable.size());
   for (std::size_t i = 0; i < kMethodTable.size(); ++i) {
     const ExpectedMethod& want = kMethodTable[i];

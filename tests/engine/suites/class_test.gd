@@ -35,6 +35,7 @@ const SIGNATURES: PackedStringArray = [
 			+ " player_ore: int, player_ore_max: int, sandbox: bool) -> Dictionary",
 	"detonate_at(x: int, y: int, z: int, radius: int) -> Dictionary",
 	"do_lava_stuff() -> void",
+	"get_blocks() -> PackedByteArray const",
 ]
 
 

@@ -56,15 +56,24 @@ func test_a_world_freed_with_jobs_running() -> void:
 
 
 func test_quitting_with_jobs_running() -> void:
-	# Many jobs left running on a world the scene tree holds until the game
-	# quits: the run's clean exit, after the last suite, is the check.
+	# A node left in the tree starts a thousand jobs as the game quits and the
+	# tree is torn down; the world goes with the node. The run's clean exit,
+	# after the last suite, is the check.
+	var quitter := JobsAtQuit.new()
+	quitter.world.generate_cave_map(true, 40, SEED)
+	get_tree().root.add_child.call_deferred(quitter)
+	await get_tree().process_frame
+	check(quitter.is_inside_tree(), "the node waits in the tree for the game to quit")
+
+
+## Starts many mesh jobs when it leaves the tree.
+class JobsAtQuit extends Node:
 	var world := TessmarkWorld.new()
-	world.generate_cave_map(true, 40, SEED)
-	for _round in 16:
-		for region in TessmarkBlocks.REGION_COUNT:
-			world.start_region_mesh_job(region, TEAM)
-	get_tree().set_meta(&"world_with_running_jobs", world)
-	check(world.take_region_mesh_job_result().size() <= 4, "the jobs are still running")
+
+	func _exit_tree() -> void:
+		for _round in 16:
+			for region in TessmarkBlocks.REGION_COUNT:
+				world.start_region_mesh_job(region, TEAM)
 
 
 # Takes [param count] results, waiting frames between tries.

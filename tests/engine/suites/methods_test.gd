@@ -64,6 +64,15 @@ func test_grid_methods() -> void:
 			return w.generate_cave_map(false, 7, 99)), true, "generate_cave_map")
 	check_eq(world.lava_count(), 0, "a world generated without lava has none")
 
+	var saved: PackedByteArray = _both("get_blocks", [], func(w: TessmarkWorld) -> Variant:
+			return w.get_blocks(), _set_explosive_at_5_6_7)
+	check_eq(saved.size(), 64 * 64 * 64, "get_blocks returns every cell")
+	check_eq(saved[5 + 64 * 6 + 4096 * 7], TessmarkBlocks.EXPLOSIVE, "get_blocks in load_blocks order")
+	var copy := TessmarkWorld.new()
+	check(copy.load_blocks(saved) and copy.get_blocks() == saved, "load_blocks(get_blocks()) gives the world back")
+	saved[5 + 64 * 6 + 4096 * 7] = TessmarkBlocks.AIR
+	check_eq(world.block_at(5, 6, 7), TessmarkBlocks.EXPLOSIVE, "changing the array changes nothing in the world")
+
 	check_eq(_both("set_tessmark_virus", [true], func(w: TessmarkWorld) -> Variant:
 			w.set_tessmark_virus(true)
 			return null), null, "set_tessmark_virus returns nothing")
@@ -256,7 +265,87 @@ func test_mesh_job_calls() -> void:
 	check_eq(world.take_region_mesh_job_result(), {}, "nothing more to take")
 
 
+func test_generated_world_results() -> void:
+	var generated := TessmarkWorld.new()
+	_generate(generated)
+	var empty_regions := 0
+	for region in TessmarkBlocks.REGION_COUNT:
+		var render: Dictionary = _same_world_both(generated, "build_region_debug_mesh", [region],
+				func(w: TessmarkWorld) -> Variant: return w.build_region_debug_mesh(region))
+		for team in [1, 2]:
+			_same_world_both(generated, "build_region_collision_mesh", [region, team],
+					func(w: TessmarkWorld) -> Variant: return w.build_region_collision_mesh(region, team))
+		if (render["vertices"] as PackedVector3Array).is_empty():
+			empty_regions += 1
+	check(empty_regions < TessmarkBlocks.REGION_COUNT, "the generated world has faces")
+
+	var middle := TessmarkBlocks.MIDDLE
+	var origin := TessmarkTerrain.bot_point(_top_solid_cell(generated, middle, middle))
+	var avoid := PackedVector3Array()
+	var found: Array[Dictionary] = _same_world_both(generated, "find_accessible_precious_resources",
+			[origin, avoid, 0.0, 64.0, 50], func(w: TessmarkWorld) -> Variant:
+				return w.find_accessible_precious_resources(origin, avoid, 0.0, 64.0, 50))
+	check(not found.is_empty(), "precious blocks are reachable from the middle of the surface")
+	for target in found:
+		var cell: Vector3i = target["resource_position"]
+		check(target["found"] and generated.block_at(cell.x, cell.y, cell.z) == target["block_type"]
+				and target["block_type"] in [TessmarkBlocks.PRECIOUS_LOW, TessmarkBlocks.PRECIOUS_HIGH],
+				"a found resource is a precious block where it says: %s" % target)
+	var radar: Dictionary = _same_world_both(generated, "scan_prospecting_radar", [origin, DOWN],
+			func(w: TessmarkWorld) -> Variant: return w.scan_prospecting_radar(origin, DOWN))
+	check(radar.has("found"), "the radar answers on the generated world")
+	var goal := TessmarkTerrain.bot_point(_top_solid_cell(generated, middle + 6, middle))
+	var path: PackedVector3Array = _same_world_both(generated, "find_bot_mining_path",
+			[origin, goal, BOT_TEAM, BOT_MAX_NODES], func(w: TessmarkWorld) -> Variant:
+				return w.find_bot_mining_path(origin, goal, BOT_TEAM, BOT_MAX_NODES))
+	check(path.size() >= 2 and path[0] == origin and path[path.size() - 1] == goal,
+			"a mining path over the surface, %s to %s: %s" % [origin, goal, path])
+
+
+signal lava_tick
+
+
+func test_calls_through_callables_and_signals() -> void:
+	var made := ClassDB.instantiate(&"TessmarkWorld") as TessmarkWorld
+	check(made != null and made.lava_count() == 0, "ClassDB.instantiate makes a world")
+	var set_lava := Callable(made, &"set_block")
+	check_eq(set_lava.get_argument_count(), 4, "a method's callable knows its arguments")
+	check_eq(set_lava.call(5, 5, 5, TessmarkBlocks.LAVA), true, "a call through a Callable")
+	check_eq(made.block_at.bind(5, 5).call(5), TessmarkBlocks.LAVA, "a call through a bound Callable")
+	made.set_block.call_deferred(6, 5, 5, TessmarkBlocks.LAVA)
+	await get_tree().process_frame
+	check_eq(made.block_at(6, 5, 5), TessmarkBlocks.LAVA, "a deferred call")
+	lava_tick.connect(made.do_lava_stuff)
+	lava_tick.emit()
+	check_eq(made.block_at(5, 4, 5), TessmarkBlocks.LAVA, "a signal steps the lava")
+	lava_tick.disconnect(made.do_lava_stuff)
+
+	# A world made on a loading thread is used on the main thread.
+	var loaded: Array[TessmarkWorld] = []
+	var thread := Thread.new()
+	thread.start(func() -> void: loaded.append(TessmarkWorld.new()))
+	thread.wait_to_finish()
+	check(loaded[0].generate_cave_map(true, ORE_FACTOR, SEED) and loaded[0].lava_count() == _lava_in_generated_world(),
+			"a world made on another thread works on the main thread")
+
+
 # --- Helpers -------------------------------------------------------------------
+
+# Calls a const method typed and untyped on the same world; checks that both
+# give the same result and returns it.
+func _same_world_both(w: TessmarkWorld, method: String, args: Array, typed: Callable) -> Variant:
+	var typed_result: Variant = typed.call(w)
+	check_eq(w.callv(method, args), typed_result, "%s%s: untyped call against typed call" % [method, args])
+	return typed_result
+
+
+# The topmost cell of column (x, z) that is not Air.
+static func _top_solid_cell(w: TessmarkWorld, x: int, z: int) -> Vector3i:
+	var y := TessmarkBlocks.SIZE - 2
+	while y > 1 and w.block_at(x, y, z) == TessmarkBlocks.AIR:
+		y -= 1
+	return Vector3i(x, y, z)
+
 
 # Calls [param method] with [param args] untyped on one world and [param typed]
 # on an equal one (both made by [param prepare], or generated from SEED), checks
@@ -305,15 +394,10 @@ static func _make_flat_world(w: TessmarkWorld) -> void:
 	w.take_dirty_regions()
 
 
-# What a world is, as far as a test can see without reading every cell: its
-# lava, its dirty regions (taken), and the cells of a sparse lattice.
+# All a script can see of a world: its cells, its lava and its dirty regions
+# (taken).
 static func _fingerprint(w: TessmarkWorld) -> Array:
-	var lattice := PackedByteArray()
-	for z in range(0, 64, 3):
-		for y in range(0, 64, 3):
-			for x in range(0, 64, 3):
-				lattice.append(w.block_at(x, y, z))
-	return [w.lava_count(), w.take_dirty_regions(), lattice]
+	return [w.get_blocks(), w.lava_count(), w.take_dirty_regions()]
 
 
 func _check_mesh(mesh: Dictionary, what: String) -> void:

@@ -31,6 +31,7 @@ func test_variant_calls_with_wrong_arguments() -> void:
 		["find_accessible_precious_resource", [Vector3.ONE, null, 1.0, 1.0], "null for a PackedVector3Array"],
 		["use_pickaxe", [Vector3.ONE, Vector3.DOWN, false, 0, 100, 0, INT32_OVERFLOW], "an int of 2^31"],
 		["detonate_at", [5, 5, 5], "too few arguments"],
+		["get_blocks", [0], "too many arguments"],
 	]
 	for case in cases:
 		_new_world()
@@ -85,10 +86,7 @@ func _check_refused(method: String, what: String, result: Variant, neutral: Vari
 	check_eq(_fingerprint(), before, "%s with %s: the world is unchanged" % [method, what])
 
 
-# The world as a test can see it cheaply: its lava, its dirty regions (taken)
-# and the column of cells at x = z = 5, where the refused calls aim.
+# All a script can see of the world: its cells, its lava and its dirty
+# regions (taken).
 func _fingerprint() -> Array:
-	var column := PackedByteArray()
-	for y in 64:
-		column.append(world.block_at(5, y, 5))
-	return [world.lava_count(), world.take_dirty_regions(), column]
+	return [world.get_blocks(), world.lava_count(), world.take_dirty_regions()]
