@@ -1,8 +1,9 @@
 // What a TessmarkTerrain region mesh hands its material, for shaders of your
 // own: COLOR is the block colour (sRGB, from the face's texture id), CUSTOM0.r
-// the face's shade (1.0 unlit; lava and bright faces go above 1.0) and
-// CUSTOM1.r the face's texture id as a byte (read it with tessmark_texture_id).
-// UV counts cells across the face, so a texture repeats once per cell.
+// the face's shade (0.2 to 0.8 by the face's direction; lava and a few bright
+// faces go above 1.0) and CUSTOM1.r the face's texture id as a byte (read it
+// with tessmark_texture_id). UV counts cells across the face, so a texture
+// repeats once per cell.
 
 // The texture id of a face, from CUSTOM1 in vertex().
 int tessmark_texture_id(vec4 custom1) {
