@@ -111,19 +111,13 @@ func _collision_trimesh_of_array_mesh(region: int) -> void:
 	assert(shape.get_faces().size() == indices.size())
 
 
+# The node's own way: TessmarkTerrain.collision_faces de-indexes with SurfaceTool.
 func _collision_surface_tool(region: int) -> void:
-	var indices: PackedInt32Array = _collision[region]["indices"]
-	if indices.is_empty():
+	var faces := TessmarkTerrain.collision_faces(_collision[region])
+	if faces.is_empty():
 		return
-	var arrays: Array = []
-	arrays.resize(Mesh.ARRAY_MAX)
-	arrays[Mesh.ARRAY_VERTEX] = _collision[region]["vertices"]
-	arrays[Mesh.ARRAY_INDEX] = indices
-	var tool := SurfaceTool.new()
-	tool.create_from_arrays(arrays)
-	tool.deindex()
 	var shape := ConcavePolygonShape3D.new()
-	shape.set_faces(tool.commit_to_arrays()[Mesh.ARRAY_VERTEX])
+	shape.set_faces(faces)
 
 
 func _collision_given_faces() -> Callable:
