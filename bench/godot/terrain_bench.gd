@@ -1,7 +1,7 @@
 extends Node
 ## Times TessmarkTerrain in the running engine, at 60 frames a second, and
 ## prints its figures; see README.md in this folder.
-##   godot --headless --path bench/godot -- [--node current|baseline]
+##   godot --headless --path bench/godot -- [--node current|baseline] [--both-teams]
 ## "baseline" is the node as it was before its meshes were handed to the
 ## engine as packed arrays (baseline/tessmark_terrain_baseline.gd), kept to
 ## measure side by side.
@@ -30,11 +30,13 @@ func _ready() -> void:
 	_terrain = load(BASELINE_SCRIPT).new() if node_kind == "baseline" else TessmarkTerrain.new()
 	_terrain.generate_on_ready = false
 	_terrain.frame_budget_ms = BUDGET_MS
+	if args.has("--both-teams"):
+		_terrain.collision_teams = TessmarkTerrain.CollisionTeams.BOTH_TEAMS
 	add_child(_terrain)
 	# The bench drives the node's frame work itself, to time it.
 	_terrain.set_process(false)
 	_world = _terrain.world
-	print("node: ", node_kind)
+	print("node: ", node_kind, " (both teams' collision)" if args.has("--both-teams") else "")
 	await _full_rebuilds()
 	await _pickaxe_uses()
 	await _lava_steps()
