@@ -21,8 +21,9 @@ class UnexpectedErrors extends Logger:
 	var _count: int = 0
 
 	func _log_error(_function: String, _file: String, _line: int, _code: String, _rationale: String,
-			_editor_notify: bool, _error_type: int, _script_backtraces: Array[ScriptBacktrace]) -> void:
-		if EngineTest.expecting_errors:
+			_editor_notify: bool, error_type: int, _script_backtraces: Array[ScriptBacktrace]) -> void:
+		# A window expects engine errors, never script errors or warnings.
+		if EngineTest.expecting_errors and error_type == ERROR_TYPE_ERROR:
 			return
 		_mutex.lock()
 		_count += 1
@@ -50,10 +51,13 @@ func _run() -> void:
 			print("FAIL %s: the suite does not load" % path)
 			failed += 1
 			continue
-		var suite := script.new() as EngineTest
+		var instance: Object = script.new()
+		var suite := instance as EngineTest
 		if suite == null:
 			print("FAIL %s: the suite does not extend EngineTest" % path)
 			failed += 1
+			if not instance is RefCounted:
+				instance.free()
 			continue
 		suite.name = path.get_file().get_basename()
 		root.add_child(suite)
