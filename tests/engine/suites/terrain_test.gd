@@ -133,7 +133,9 @@ func test_a_node_not_yet_ready_works() -> void:
 	var world := terrain.world
 	expect_errors_begin("the world of a terrain cannot be replaced")
 	terrain.world = TessmarkWorld.new()
-	expect_errors_end()
+	var errors := expect_errors_end()
+	check(errors.size() == 1 and "cannot be replaced" in errors[0],
+			"replacing the world is refused with one error (%s)" % errors)
 	check(terrain.world == world, "the world is still the node's own")
 	terrain.free()
 
