@@ -1,9 +1,10 @@
 class_name TessmarkDemo
 extends Node3D
-## The Tessmark demo, built in code: a generated cave world, a fly camera, the
-## pickaxe and the construction gun, explosives, lava, a digging bot and the
-## prospecting radar. Run with `-- --smoke` for the scripted check instead,
-## with `-- --server PORT` to host a match (team 1) or with
+## The Tessmark demo: a generated cave world (the scene's Terrain, which the
+## editor previews, with both teams' collision), and, built in code, a fly
+## camera, the pickaxe and the construction gun, explosives, lava, a digging
+## bot and the prospecting radar. Run with `-- --smoke` for the scripted check
+## instead, with `-- --server PORT` to host a match (team 1) or with
 ## `-- --join HOST:PORT` to join one (team 2).
 
 const PLAYER_TEAM := 1
@@ -64,12 +65,9 @@ func _ready() -> void:
 	var peer := _match_peer(OS.get_cmdline_user_args())
 	if peer != null and peer.get_unique_id() != TessmarkMatch.SERVER_PEER:
 		player_team = CLIENT_TEAM
-	terrain = TessmarkTerrain.new()
-	terrain.name = "Terrain"
+	terrain = $Terrain
 	terrain.player_team = player_team
-	# A client's world comes from the server.
-	terrain.generate_on_ready = peer == null or player_team != CLIENT_TEAM
-	add_child(terrain)
+	# A client's world is replaced by the server's snapshot when it arrives.
 	if peer != null:
 		_add_match(peer)
 	_add_camera_and_light()
@@ -295,7 +293,8 @@ func _add_input_actions() -> void:
 func _add_camera_and_light() -> void:
 	camera = FlyCamera.new()
 	camera.name = "Camera"
-	camera.position = Vector3(32.0, 72.0, 80.0)
+	# Above the world's near edge, in the terrain's cells.
+	camera.position = terrain.to_global(Vector3(32.0, 72.0, 80.0))
 	camera.rotation = Vector3(-0.6, 0.0, 0.0)
 	add_child(camera)
 	var light := DirectionalLight3D.new()
@@ -313,7 +312,8 @@ func _add_bot() -> void:
 	bot = MeshInstance3D.new()
 	bot.name = "Bot"
 	bot.mesh = capsule
-	add_child(bot)
+	# A child of the terrain: the bot searches take and give cell positions.
+	terrain.add_child(bot)
 	_place_bot()
 
 
