@@ -272,10 +272,28 @@ bool clip_to_interior(const CellBox& box, InteriorSpan& span) {
 // Bit masks of the cells of a box, one word per line of cells, and the faces
 // found from them. Each face test then covers a whole line at once. `Word` has
 // a bit per cell along the line and `kSpan` cells is the longest box side.
+// Cells along x are classified sixteen at a time, one lane per cell.
+constexpr int kLanes = 16;
+using ByteLanes = std::uint8_t __attribute__((vector_size(kLanes)));
+template <class Word>
+struct LanesOf;
+template <>
+struct LanesOf<std::uint16_t> {
+  using type = std::uint16_t __attribute__((vector_size(kLanes * 2)));
+};
+template <>
+struct LanesOf<std::uint64_t> {
+  using type = std::uint64_t __attribute__((vector_size(kLanes * 8)));
+};
+template <class Word>
+using WordLanes = typename LanesOf<Word>::type;
+
 template <class Word, int kSpan>
 struct FaceScratch {
   static constexpr int kPadded = kSpan + 2;
-  using Lines = std::array<std::array<Word, kPadded>, kPadded>;
+  // Whole chunks of lanes along x, and the cell just outside on each side.
+  static constexpr int kChunks = (kSpan + kLanes - 1) / kLanes;
+  using Lines = std::array<std::array<Word, kChunks * kLanes + 2>, kPadded>;
   struct Planes {
     Lines solid{}, lava{}, gate{};  // `solid` means "collides" in collision mode
   };
@@ -298,50 +316,83 @@ struct FaceScratch {
   std::array<BlockId, kSpan * (kSpan + 2) * kSpan> cells{};
 };
 
-// Sets `bit` in the words of `count` cells in a row that are solid, lava or
-// a gate (render) or that collide for the team (collision).
-template <bool kRender, class Word>
-void spread_line(const BlockId* cells, int count, Word bit, std::int32_t team, Word* solid,
-                 Word* lava, Word* gate) {
-  for (int i = 0; i < count; ++i) {
-    const BlockId b = cells[i];
-    if constexpr (kRender) {
-      solid[i] = static_cast<Word>(solid[i] | (is_solid(b) ? bit : Word{0}));
-      lava[i] = static_cast<Word>(lava[i] | (is_lava(b) ? bit : Word{0}));
-      gate[i] = static_cast<Word>(gate[i] | (is_gate(b) ? bit : Word{0}));
-    } else {
-      (void)lava;
-      (void)gate;
-      solid[i] = static_cast<Word>(solid[i] | (collides_for_team(team, b) ? bit : Word{0}));
-    }
-  }
+// The cell classes the face rules read, lane by lane: `V` is a block id or a
+// vector of them, and a class is a bool or a lane mask accordingly.
+template <class V>
+constexpr auto solid_lanes(V b) { return b != id(Block::Air); }
+template <class V>
+constexpr auto lava_lanes(V b) { return b == id(Block::Lava); }
+template <class V>
+constexpr auto gate_lanes(V b) { return (b == id(Block::Team1Gate)) | (b == id(Block::Team2Gate)); }
+// `open` is the team's own gate, or air when it has none.
+template <class V>
+constexpr auto collides_lanes(V b, BlockId open) { return (b != id(Block::Air)) & (b != open); }
+
+constexpr BlockId open_gate_of(std::int32_t team) {
+  for (int v = 0; v < 256; ++v)
+    if (is_own_gate(team, static_cast<BlockId>(v))) return static_cast<BlockId>(v);
+  return id(Block::Air);
 }
 
-// Reads the box and its one-cell shell once. Cells outside the interior stay
-// zero: they have no faces and count as air to their neighbours.
+constexpr bool lane_rules_match_catalogue() {
+  for (int v = 0; v < 256; ++v) {
+    const auto b = static_cast<BlockId>(v);
+    if (solid_lanes(b) != is_solid(b) || lava_lanes(b) != is_lava(b) || gate_lanes(b) != is_gate(b))
+      return false;
+    for (std::int32_t team : {0, 1, 2, 3})
+      if (collides_lanes(b, open_gate_of(team)) != collides_for_team(team, b)) return false;
+  }
+  return true;
+}
+static_assert(lane_rules_match_catalogue());
+
+// Sets `bit` in the sixteen consecutive words whose lanes hold the class `m`.
+template <class Word, class Mask>
+void or_lane_bits(Word* words, Mask m, Word bit) {
+  WordLanes<Word> w;
+  std::memcpy(&w, words, sizeof w);
+  w |= __builtin_convertvector(m, WordLanes<Word>) & bit;
+  std::memcpy(words, &w, sizeof w);
+}
+
+// Reads the box and its one-cell shell once, sixteen cells along x at a
+// time. Cells outside the interior stay zero: they have no faces and count
+// as air to their neighbours.
 template <bool kRender, class Word, int kSpan>
 void fill_planes(std::span<const BlockId> blocks, const InteriorSpan& s, std::int32_t team,
                  FaceScratch<Word, kSpan>& scratch) {
+  using Scratch = FaceScratch<Word, kSpan>;
   const auto [x0, y0, z0] = s.origin;
-  // Plain variables, not a structured binding: the lambdas below capture them.
   const int nx = s.extent[0], ny = s.extent[1], nz = s.extent[2];
   const bool shell_low_x = interior_coord(x0 - 1);
   const bool shell_high_x = interior_coord(x0 + nx);
-  const auto spread = [&](const BlockId* row, int bit_index, auto& planes, int line, bool shell) {
-    const auto l = static_cast<std::size_t>(line);
-    const auto bit = static_cast<Word>(Word{1} << bit_index);
-    const auto put = [&](int from, int count) {
-      const auto at = static_cast<std::size_t>(from + 1);
-      spread_line<kRender>(row + from, count, bit, team, &planes.solid[l][at], &planes.lava[l][at],
-                           &planes.gate[l][at]);
-    };
-    if (nx == kSpan) {
-      put(0, kSpan);  // a whole row: a fixed count the compiler unrolls
+  const BlockId open = open_gate_of(team);
+  // Lanes past the box's end hold cells of the shell or beyond: masked off.
+  // A row plus a whole chunk stays inside the grid, since interior rows
+  // are followed by at least one more row.
+  std::array<ByteLanes, Scratch::kChunks> in_box;
+  for (int c = 0; c < Scratch::kChunks; ++c)
+    for (int k = 0; k < kLanes; ++k)
+      in_box[static_cast<std::size_t>(c)][k] = c * kLanes + k < nx ? 0xFF : 0;
+  // Sets `bit` in the line words of every class the cells hold.
+  const auto spread = [&](auto cells, Word bit, auto& planes, std::size_t line, Word* shifted_at) {
+    const std::ptrdiff_t at = shifted_at - planes.solid[line].data();
+    if constexpr (kRender) {
+      or_lane_bits(planes.solid[line].data() + at, solid_lanes(cells), bit);
+      or_lane_bits(planes.lava[line].data() + at, lava_lanes(cells), bit);
+      or_lane_bits(planes.gate[line].data() + at, gate_lanes(cells), bit);
     } else {
-      put(0, nx);
+      or_lane_bits(planes.solid[line].data() + at, collides_lanes(cells, open), bit);
     }
-    if (shell && shell_low_x) put(-1, 1);
-    if (shell && shell_high_x) put(nx, 1);
+  };
+  const auto spread_one = [&](BlockId cell, Word bit, auto& planes, std::size_t line, std::size_t at) {
+    if constexpr (kRender) {
+      planes.solid[line][at] |= static_cast<Word>(solid_lanes(cell) ? bit : 0);
+      planes.lava[line][at] |= static_cast<Word>(lava_lanes(cell) ? bit : 0);
+      planes.gate[line][at] |= static_cast<Word>(gate_lanes(cell) ? bit : 0);
+    } else {
+      planes.solid[line][at] |= static_cast<Word>(collides_lanes(cell, open) ? bit : 0);
+    }
   };
   for (int z = -1; z <= nz; ++z) {
     if (!interior_coord(z0 + z)) continue;
@@ -350,17 +401,35 @@ void fill_planes(std::span<const BlockId> blocks, const InteriorSpan& s, std::in
       if (!interior_coord(y0 + y)) continue;
       const bool y_inside = y >= 0 && y < ny;
       const BlockId* row = blocks.data() + cell_index(x0, y0 + y, z0 + z);
-      if (z_inside) {
+      for (int c = 0; c < Scratch::kChunks; ++c) {
+        ByteLanes cells;
+        std::memcpy(&cells, row + c * kLanes, sizeof cells);
+        cells &= in_box[static_cast<std::size_t>(c)];  // air past the box
+        const auto first = static_cast<std::size_t>(1 + c * kLanes);
         // Lines along z also need the cells left and right of the box, for ±X faces.
-        spread(row, z, scratch.along_z, y + 1, true);
-        BlockId* copy = &scratch.cells[FaceScratch<Word, kSpan>::cell_at(0, y, z)];
+        if (z_inside) {
+          const auto line = static_cast<std::size_t>(y + 1);
+          spread(cells, static_cast<Word>(Word{1} << z), scratch.along_z, line,
+                 scratch.along_z.solid[line].data() + first);
+        }
+        if (y_inside) {
+          const auto line = static_cast<std::size_t>(z + 1);
+          spread(cells, static_cast<Word>(Word{1} << y), scratch.along_y, line,
+                 scratch.along_y.solid[line].data() + first);
+        }
+      }
+      if (z_inside) {
+        const auto line = static_cast<std::size_t>(y + 1);
+        const auto bit = static_cast<Word>(Word{1} << z);
+        if (shell_low_x) spread_one(row[-1], bit, scratch.along_z, line, 0);
+        if (shell_high_x) spread_one(row[nx], bit, scratch.along_z, line, static_cast<std::size_t>(nx + 1));
+        BlockId* copy = &scratch.cells[Scratch::cell_at(0, y, z)];
         if (nx == kSpan) {
           std::memcpy(copy, row, kSpan);
         } else {
           std::memcpy(copy, row, static_cast<std::size_t>(nx));
         }
       }
-      if (y_inside) spread(row, y, scratch.along_y, z + 1, false);
     }
   }
 }
