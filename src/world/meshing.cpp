@@ -132,30 +132,62 @@ constexpr bool faces_positive(FaceDirection d) { return (static_cast<int>(d) & 1
 // looked up once per quad. Its texture coordinates are height * uv_h +
 // width * uv_w, corner by corner (u then v); the products are exact.
 struct QuadLook {
-  MeshColor color;
-  MeshColor shade;
+  MeshColor color, shade;
   std::array<float, 8> uv_h, uv_w;
 };
-using LookTable = std::array<std::array<QuadLook, 256>, kFaceDirectionCount>;
-constexpr LookTable make_looks() {
-  LookTable t{};
+constexpr QuadLook make_look(int texture, FaceDirection d) {
+  QuadLook look{};
+  const float s = shade_factor(texture, d);
+  look.color = texture_color(texture);
+  look.shade = {s, s, s, 1.0f};
+  const UvCorners corners = uv_corners(texture, d);
+  for (std::size_t k = 0; k < 8; ++k) {
+    const UvPick pick = corners[k / 2][k % 2];
+    look.uv_h[k] = pick == kHeight ? 1.0f : 0.0f;
+    look.uv_w[k] = pick == kWidth ? 1.0f : 0.0f;
+  }
+  return look;
+}
+
+// Textures from this id on have no look of their own: they look like texture 0.
+constexpr int kLookCount = 40;
+constexpr bool later_textures_look_like_zero() {
   for (int d = 0; d < kFaceDirectionCount; ++d) {
-    for (int tex = 0; tex < 256; ++tex) {
-      const float s = shade_factor(tex, direction_at(d));
-      QuadLook& look = t[static_cast<std::size_t>(d)][static_cast<std::size_t>(tex)];
-      look.color = texture_color(tex);
-      look.shade = {s, s, s, 1.0f};
-      const UvCorners corners = uv_corners(tex, direction_at(d));
-      for (std::size_t k = 0; k < 8; ++k) {
-        const UvPick pick = corners[k / 2][k % 2];
-        look.uv_h[k] = pick == kHeight ? 1.0f : 0.0f;
-        look.uv_w[k] = pick == kWidth ? 1.0f : 0.0f;
-      }
+    const QuadLook zero = make_look(0, direction_at(d));
+    for (int tex = kLookCount; tex < 256; ++tex) {
+      const QuadLook look = make_look(tex, direction_at(d));
+      if (look.color != zero.color || look.shade != zero.shade || look.uv_h != zero.uv_h ||
+          look.uv_w != zero.uv_w)
+        return false;
     }
   }
+  return true;
+}
+static_assert(later_textures_look_like_zero());
+
+using LookTable = std::array<std::array<QuadLook, kLookCount>, kFaceDirectionCount>;
+constexpr LookTable make_looks() {
+  LookTable t{};
+  for (int d = 0; d < kFaceDirectionCount; ++d)
+    for (int tex = 0; tex < kLookCount; ++tex)
+      t[static_cast<std::size_t>(d)][static_cast<std::size_t>(tex)] = make_look(tex, direction_at(d));
   return t;
 }
 constexpr LookTable kLooks = make_looks();
+
+constexpr const QuadLook& look_of(std::size_t direction, std::uint8_t texture) {
+  return kLooks[direction][texture < kLookCount ? texture : 0];
+}
+
+// The normal of each direction, once per corner.
+using CornerNormals = std::array<std::array<MeshVec3, 4>, kFaceDirectionCount>;
+constexpr CornerNormals make_corner_normals() {
+  CornerNormals t{};
+  for (std::size_t d = 0; d < t.size(); ++d)
+    for (std::size_t k = 0; k < 4; ++k) t[d][k] = kNormals[d];
+  return t;
+}
+constexpr CornerNormals kCornerNormals = make_corner_normals();
 
 // face_texture_id for every block, direction and plug cover, as a table for the hot loops.
 using TextureTable = std::array<std::array<std::array<std::uint8_t, 256>, kFaceDirectionCount>, 2>;
@@ -196,37 +228,54 @@ struct QuadCursor {
             grow(mesh.indices, 6 * quads),      static_cast<std::int32_t>(v)};
   }
 
+  // Cuts every array back to `quads` quads.
+  static void cut_back(DebugMeshData& mesh, std::size_t quads) {
+    for (auto* a : {&mesh.vertices, &mesh.normals}) a->resize(4 * quads);
+    mesh.uvs.resize(4 * quads);
+    for (auto* a : {&mesh.colors, &mesh.shade_colors}) a->resize(4 * quads);
+    mesh.texture_ids.resize(4 * quads);
+    mesh.indices.resize(6 * quads);
+  }
+
   template <FaceDirection kDirection>
   void put(unsigned layer, unsigned u, unsigned v, unsigned height, unsigned width,
            std::uint8_t texture) {
     constexpr std::size_t di = dir_index(kDirection);
     constexpr FaceAxes axes = axes_of(kDirection);
     constexpr auto corners = kCorners[di];
-    const QuadLook& look = kLooks[di][texture];
+    const QuadLook& look = look_of(di, texture);
     const float h = static_cast<float>(height);
     const float w = static_cast<float>(width);
     const float plane = static_cast<float>(faces_positive(kDirection) ? layer + 1 : layer);
     const float row[2] = {static_cast<float>(u), static_cast<float>(u + height)};
     const float column[2] = {static_cast<float>(v), static_cast<float>(v + width)};
-    float uvs[8];
-    for (std::size_t k = 0; k < 8; ++k) uvs[k] = h * look.uv_h[k] + w * look.uv_w[k];
-    std::memcpy(uv, uvs, sizeof uvs);
+    // Four corners' coordinates at a time; 0 or 1 times h or w is exact.
+    using Four = float __attribute__((vector_size(16)));
+    for (std::size_t half = 0; half < 2; ++half) {
+      Four uv_h, uv_w;
+      std::memcpy(&uv_h, look.uv_h.data() + 4 * half, sizeof uv_h);
+      std::memcpy(&uv_w, look.uv_w.data() + 4 * half, sizeof uv_w);
+      const Four coords = h * uv_h + w * uv_w;
+      std::memcpy(reinterpret_cast<float*>(uv) + 4 * half, &coords, sizeof coords);
+    }
     for (std::size_t k = 0; k < 4; ++k) {
       float p[3];
       p[axes.layer] = plane;
       p[axes.row] = row[corners[k].row];
       p[axes.column] = column[corners[k].column];
       vertex[k] = {p[0], p[1], p[2]};
-      normal[k] = kNormals[di];
+    }
+    std::memcpy(normal, kCornerNormals[di].data(), sizeof kCornerNormals[di]);
+    for (std::size_t k = 0; k < 4; ++k) {
       color[k] = look.color;
       shade[k] = look.shade;
-      texture_id[k] = texture;
     }
+    using FourIds = std::int32_t __attribute__((vector_size(16)));
+    const FourIds ids{texture, texture, texture, texture};
+    std::memcpy(texture_id, &ids, sizeof ids);
     // Two triangles, clockwise seen from the side the normal points to.
-    index[0] = base;
-    index[1] = base + 2;
-    index[2] = base + 1;
-    index[3] = base;
+    const FourIds first = FourIds{0, 2, 1, 0} + base;
+    std::memcpy(index, &first, sizeof first);
     index[4] = base + 3;
     index[5] = base + 2;
     vertex += 4;
@@ -241,12 +290,6 @@ struct QuadCursor {
 };
 
 // --- Finding and merging faces -------------------------------------------------
-
-// One merged rectangle, or one unit face of a render mesh.
-struct FaceQuad {
-  std::uint8_t layer, u, v, height, width, texture;
-  FaceDirection direction;
-};
 
 // The part of a box that can hold faces: interior cells only.
 struct InteriorSpan {
@@ -295,17 +338,17 @@ struct FaceScratch {
   static constexpr int kChunks = (kSpan + kLanes - 1) / kLanes;
   using Lines = std::array<std::array<Word, kChunks * kLanes + 2>, kPadded>;
   struct Planes {
-    Lines solid{}, lava{}, gate{};  // `solid` means "collides" in collision mode
+    Lines solid, lava, gate;  // `solid` means "collides" in collision mode; lava and gate unused there
   };
   // Lines along z, indexed [y + 1][x + 1]; lines along y, indexed [z + 1][x + 1].
   // The extra line on each side holds the neighbours just outside the box.
   Planes along_z, along_y;
   // Face lines per direction, layer and row; bit j is column j.
-  std::array<std::array<std::array<Word, kSpan>, kSpan>, kFaceDirectionCount> faces{};
+  std::array<std::array<std::array<Word, kSpan>, kSpan>, kFaceDirectionCount> faces;
   // Face keys of one layer, [row][column], valid where the layer has a face,
   // and which faces match their neighbours (see merge_faces).
-  std::array<std::array<std::uint16_t, kSpan>, kSpan> keys{};
-  std::array<Word, kSpan> same_right{}, same_above{};
+  std::array<std::array<std::uint16_t, kSpan>, kSpan> keys;
+  std::array<Word, kSpan> same_right, same_above;
   // The box's cells plus the rows just below and above it, packed so that
   // reading across z does not hit the same cache sets over and over as the
   // world's 4096-byte stride does. Index: cell_at(x, y, z), box-relative.
@@ -313,7 +356,25 @@ struct FaceScratch {
   static constexpr std::size_t cell_at(int x, int y, int z) {
     return static_cast<std::size_t>(x + kCellStride[1] * (y + 1) + kCellStride[2] * z);
   }
-  std::array<BlockId, kSpan * (kSpan + 2) * kSpan> cells{};
+  // Only read where copied: keys are taken of faces in the box, and a plug's
+  // cover is read from the row above it, which is copied whenever it lies
+  // in the interior.
+  std::array<BlockId, kSpan * (kSpan + 2) * kSpan> cells;
+
+  // Clears what is read before it is written: the lines the rules read, and
+  // the face and match lines, which are read whole.
+  void clear(bool render) {
+    for (Planes* p : {&along_z, &along_y}) {
+      p->solid = {};
+      if (render) {
+        p->lava = {};
+        p->gate = {};
+      }
+    }
+    faces = {};
+    same_right = {};
+    same_above = {};
+  }
 };
 
 // The cell classes the face rules read, lane by lane: `V` is a block id or a
@@ -491,10 +552,11 @@ constexpr Word low_bits(int n) {
 // row while the faces match, then over the following rows while all of its
 // columns match. Faces match when block and texture are equal (render) or
 // the block is (collision).
-template <bool kRender, class Word, int kSpan>
-void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, FaceDirection d,
-                 std::vector<FaceQuad>& out) {
-  const FaceAxes axes = axes_of(d);
+template <bool kRender, FaceDirection kDirection, class Word, int kSpan>
+void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, QuadCursor& cursor) {
+  // A private copy stays in registers: the index stores cannot touch it.
+  QuadCursor out = cursor;
+  constexpr FaceAxes axes = axes_of(kDirection);
   const auto la = static_cast<std::size_t>(axes.layer);
   const auto ra = static_cast<std::size_t>(axes.row);
   const auto ca = static_cast<std::size_t>(axes.column);
@@ -505,7 +567,7 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, FaceD
   const int column_stride = Scratch::kCellStride[ca];
   const int u0 = s.origin[ra];
   const int v0 = s.origin[ca];
-  const std::size_t di = dir_index(d);
+  constexpr std::size_t di = dir_index(kDirection);
   auto& keys = scratch.keys;
   auto& same_right = scratch.same_right;
   auto& same_above = scratch.same_above;
@@ -580,50 +642,39 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, FaceD
           Word& cleared = lines[static_cast<std::size_t>(i + k)];
           cleared = static_cast<Word>(cleared & ~run);
         }
-        const auto at = [](int c) { return static_cast<std::uint8_t>(c); };
+        const auto at = [](int c) { return static_cast<unsigned>(c); };
         if constexpr (kRender) {
           const auto texture = static_cast<std::uint8_t>(key & 0xFF);
           for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
-              out.push_back({at(layer), at(u0 + i + r), at(v0 + j + c), 1, 1, texture, d});
+              out.put<kDirection>(at(layer), at(u0 + i + r), at(v0 + j + c), 1, 1, texture);
         } else {
-          out.push_back({at(layer), at(u0 + i), at(v0 + j), at(h), at(w), kTextures[0][di][key], d});
+          out.put<kDirection>(at(layer), at(u0 + i), at(v0 + j), at(h), at(w), kTextures[0][di][key]);
         }
       }
     }
   }
-}
-
-void write_quads(DebugMeshData& mesh, std::span<const FaceQuad> quads) {
-  QuadCursor cursor = QuadCursor::append_to(mesh, quads.size());
-  // The quads come in runs of one direction.
-  for (std::size_t first = 0; first < quads.size();) {
-    std::size_t end = first + 1;
-    while (end < quads.size() && quads[end].direction == quads[first].direction) ++end;
-    with_direction(quads[first].direction, [&](auto d) {
-      // A private copy stays in registers: the index stores cannot touch it.
-      QuadCursor at = cursor;
-      for (const FaceQuad& q : quads.subspan(first, end - first))
-        at.put<d.value>(q.layer, q.u, q.v, q.height, q.width, q.texture);
-      cursor = at;
-    });
-    first = end;
-  }
+  cursor = out;
 }
 
 template <bool kRender, class Word, int kSpan>
 void mesh_directions(std::span<const BlockId> blocks, const InteriorSpan& span, std::int32_t team,
                      std::span<const FaceDirection> directions, FaceScratch<Word, kSpan>& scratch,
                      DebugMeshData& mesh) {
+  scratch.clear(kRender);
   fill_planes<kRender>(blocks, span, team, scratch);
   std::size_t faces = 0;
   for (FaceDirection d : directions)
     with_direction(d, [&](auto known) { faces += find_faces<kRender, known.value>(scratch, span); });
   if (faces == 0) return;
-  std::vector<FaceQuad> quads;
-  quads.reserve(faces);
-  for (FaceDirection d : directions) merge_faces<kRender>(scratch, span, d, quads);
-  write_quads(mesh, quads);
+  // Every face makes at most one quad (exactly one in a render mesh); the
+  // arrays are cut back to the quads written.
+  const std::size_t quads_before = mesh.texture_ids.size() / 4;
+  QuadCursor cursor = QuadCursor::append_to(mesh, faces);
+  const std::int32_t first_vertex = cursor.base;
+  for (FaceDirection d : directions)
+    with_direction(d, [&](auto known) { merge_faces<kRender, known.value>(scratch, span, cursor); });
+  QuadCursor::cut_back(mesh, quads_before + static_cast<std::size_t>(cursor.base - first_vertex) / 4);
 }
 
 template <class Word, int kSpan>
@@ -666,10 +717,10 @@ void append_greedy_region_faces(std::span<const BlockId> blocks, DebugMeshData& 
   if (blocks.size() != static_cast<std::size_t>(kCellCount) || !clip_to_interior(box, span)) return;
   const std::array<FaceDirection, 1> one{direction};
   if (*std::max_element(span.extent.begin(), span.extent.end()) <= kRegionSize) {
-    const auto scratch = std::make_unique<RegionScratch>();
+    const auto scratch = std::make_unique_for_overwrite<RegionScratch>();
     mesh_directions(blocks, span, mode, one, *scratch, mesh);
   } else {
-    const auto scratch = std::make_unique<LargeScratch>();
+    const auto scratch = std::make_unique_for_overwrite<LargeScratch>();
     mesh_directions(blocks, span, mode, one, *scratch, mesh);
   }
 }
