@@ -345,6 +345,8 @@ struct FaceScratch {
   Planes along_z, along_y;
   // Face lines per direction, layer and row; bit j is column j.
   std::array<std::array<std::array<Word, kSpan>, kSpan>, kFaceDirectionCount> faces;
+  // Bit i: row i of that direction and layer has a face.
+  std::array<std::array<std::uint64_t, kSpan>, kFaceDirectionCount> occupied;
   // Face keys of one layer, [row][column], valid where the layer has a face,
   // and which faces match their neighbours (see merge_faces).
   std::array<std::array<std::uint16_t, kSpan>, kSpan> keys;
@@ -361,8 +363,8 @@ struct FaceScratch {
   // in the interior.
   std::array<BlockId, kSpan * (kSpan + 2) * kSpan> cells;
 
-  // Clears what is read before it is written: the lines the rules read, and
-  // the face and match lines, which are read whole.
+  // Clears what is read before it is written: the lines the rules read, the
+  // face lines, which are counted whole, and the keys and match lines.
   void clear(bool render) {
     for (Planes* p : {&along_z, &along_y}) {
       p->solid = {};
@@ -372,6 +374,7 @@ struct FaceScratch {
       }
     }
     faces = {};
+    keys = {};  // a key above a face is read even where it has none
     same_right = {};
     same_above = {};
   }
@@ -484,12 +487,9 @@ void fill_planes(std::span<const BlockId> blocks, const InteriorSpan& s, std::in
         const auto bit = static_cast<Word>(Word{1} << z);
         if (shell_low_x) spread_one(row[-1], bit, scratch.along_z, line, 0);
         if (shell_high_x) spread_one(row[nx], bit, scratch.along_z, line, static_cast<std::size_t>(nx + 1));
-        BlockId* copy = &scratch.cells[Scratch::cell_at(0, y, z)];
-        if (nx == kSpan) {
-          std::memcpy(copy, row, kSpan);
-        } else {
-          std::memcpy(copy, row, static_cast<std::size_t>(nx));
-        }
+        // Always a whole row of the scratch: a fixed size the compiler
+        // inlines; cells past the box are copied but never read.
+        std::memcpy(&scratch.cells[Scratch::cell_at(0, y, z)], row, kSpan);
       }
     }
   }
@@ -517,18 +517,23 @@ std::size_t find_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s)
   const auto layers = static_cast<std::size_t>(s.extent[axes.layer]);
   const auto rows = static_cast<std::size_t>(s.extent[axes.row]);
   auto& faces = scratch.faces[dir_index(kDirection)];
+  auto& occupied = scratch.occupied[dir_index(kDirection)];
   for (std::size_t l = 0; l < layers; ++l) {
+    std::uint64_t rows_with_faces = 0;
     for (std::size_t i = 0; i < rows; ++i) {
       const std::size_t a = across_x ? i + 1 : l + 1, b = across_x ? l + 1 : i + 1;
       const std::size_t na = across_x ? a : a + step, nb = across_x ? b + step : b;
+      Word line;
       if constexpr (kRender) {
-        faces[l][i] = render_face_bits<Word>(planes.solid[a][b], planes.lava[a][b],
-                                             planes.gate[a][b], planes.solid[na][nb],
-                                             planes.lava[na][nb], planes.gate[na][nb]);
+        line = render_face_bits<Word>(planes.solid[a][b], planes.lava[a][b], planes.gate[a][b],
+                                      planes.solid[na][nb], planes.lava[na][nb], planes.gate[na][nb]);
       } else {
-        faces[l][i] = collision_face_bits<Word>(planes.solid[a][b], planes.solid[na][nb]);
+        line = collision_face_bits<Word>(planes.solid[a][b], planes.solid[na][nb]);
       }
+      faces[l][i] = line;
+      rows_with_faces |= std::uint64_t{line != 0} << i;
     }
+    occupied[l] = rows_with_faces;
   }
   // Lines outside the box stay zero, so the whole table can be counted.
   static_assert(sizeof faces % sizeof(std::uint64_t) == 0);
@@ -592,9 +597,7 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, QuadC
       }
     };
     // Most layers hold few faces: visit only rows that have some.
-    std::uint64_t occupied = 0;
-    for (int i = 0; i < rows; ++i)
-      occupied |= std::uint64_t{lines[static_cast<std::size_t>(i)] != 0} << i;
+    const std::uint64_t occupied = scratch.occupied[di][static_cast<std::size_t>(l)];
     if (occupied == 0) continue;
     // Read each face's key once and note, as bits, which faces match their
     // right-hand and upper neighbour; the merge then works on bits alone.
@@ -612,9 +615,12 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, QuadC
         const int j = std::countr_zero(rest);
         const std::uint16_t key = key_at(i, j);
         row_keys[static_cast<std::size_t>(j)] = key;
-        right = static_cast<Word>(right | ((Word{j == last + 1 && key == last_key} << j) >> 1));
-        above = static_cast<Word>(
-            above | (Word{((above_line >> j) & 1) != 0 && keys[ri - 1][static_cast<std::size_t>(j)] == key} << j));
+        const bool joins_last = (j == last + 1) & (key == last_key);
+        right = static_cast<Word>(right | ((Word{joins_last} << j) >> 1));
+        // Branch-free: whether faces join is as random as the world.
+        const bool joins_above = (((above_line >> j) & 1) != 0) &
+                                 (keys[ri > 0 ? ri - 1 : 0][static_cast<std::size_t>(j)] == key);
+        above = static_cast<Word>(above | (Word{joins_above} << j));
         last = j;
         last_key = key;
       }
@@ -632,15 +638,12 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, QuadC
         const auto chain = static_cast<Word>(same_right[static_cast<std::size_t>(i)] & (row >> 1));
         const int w = 1 + std::countr_one(static_cast<Word>(chain >> j));
         const auto run = static_cast<Word>(low_bits<Word>(w) << j);
+        row = static_cast<Word>(row & ~run);
         int h = 1;
-        while (i + h < rows) {
-          const auto below = static_cast<std::size_t>(i + h);
-          if (static_cast<Word>(lines[below] & same_above[below] & run) != run) break;
-          ++h;
-        }
-        for (int k = 0; k < h; ++k) {
-          Word& cleared = lines[static_cast<std::size_t>(i + k)];
-          cleared = static_cast<Word>(cleared & ~run);
+        for (; i + h < rows; ++h) {
+          Word& below = lines[static_cast<std::size_t>(i + h)];
+          if (static_cast<Word>(below & same_above[static_cast<std::size_t>(i + h)] & run) != run) break;
+          below = static_cast<Word>(below & ~run);
         }
         const auto at = [](int c) { return static_cast<unsigned>(c); };
         if constexpr (kRender) {
