@@ -410,22 +410,17 @@ constexpr bool lane_rules_match_catalogue() {
 }
 static_assert(lane_rules_match_catalogue());
 
-// Sets `bit` in the sixteen consecutive words whose lanes hold the class `m`.
-template <class Word, class Mask>
-void or_lane_bits(Word* words, Mask m, Word bit) {
-  WordLanes<Word> w;
-  std::memcpy(&w, words, sizeof w);
-  w |= __builtin_convertvector(m, WordLanes<Word>) & bit;
-  std::memcpy(words, &w, sizeof w);
-}
-
 // Reads the box and its one-cell shell once, sixteen cells along x at a
-// time. Cells outside the interior stay zero: they have no faces and count
+// time: each class the face rules read is found for a chunk of a row by lane
+// compares, widened to one word per cell and spread into both line sets at
+// once. Cells outside the interior stay zero: they have no faces and count
 // as air to their neighbours.
 template <bool kRender, class Word, int kSpan>
 void fill_planes(std::span<const BlockId> blocks, const InteriorSpan& s, std::int32_t team,
                  FaceScratch<Word, kSpan>& scratch) {
   using Scratch = FaceScratch<Word, kSpan>;
+  using Lanes = WordLanes<Word>;
+  constexpr int kClasses = kRender ? 3 : 1;  // solid, lava, gate; or colliding
   const auto [x0, y0, z0] = s.origin;
   const int nx = s.extent[0], ny = s.extent[1], nz = s.extent[2];
   const bool shell_low_x = interior_coord(x0 - 1);
@@ -438,18 +433,31 @@ void fill_planes(std::span<const BlockId> blocks, const InteriorSpan& s, std::in
   for (int c = 0; c < Scratch::kChunks; ++c)
     for (int k = 0; k < kLanes; ++k)
       in_box[static_cast<std::size_t>(c)][k] = c * kLanes + k < nx ? 0xFF : 0;
-  // Sets `bit` in the line words of every class the cells hold.
-  const auto spread = [&](auto cells, Word bit, auto& planes, std::size_t line, Word* shifted_at) {
-    const std::ptrdiff_t at = shifted_at - planes.solid[line].data();
+  const auto lines_of = [](auto& planes, int k) -> auto& {
     if constexpr (kRender) {
-      or_lane_bits(planes.solid[line].data() + at, solid_lanes(cells), bit);
-      or_lane_bits(planes.lava[line].data() + at, lava_lanes(cells), bit);
-      or_lane_bits(planes.gate[line].data() + at, gate_lanes(cells), bit);
+      return k == 0 ? planes.solid : k == 1 ? planes.lava : planes.gate;
     } else {
-      or_lane_bits(planes.solid[line].data() + at, collides_lanes(cells, open), bit);
+      return planes.solid;
     }
   };
-  const auto spread_one = [&](BlockId cell, Word bit, auto& planes, std::size_t line, std::size_t at) {
+  // All ones in the lanes of the cells of class k.
+  const auto classes = [&](ByteLanes cells, std::array<Lanes, kClasses>& out) {
+    if constexpr (kRender) {
+      out[0] = __builtin_convertvector(solid_lanes(cells), Lanes);
+      out[1] = __builtin_convertvector(lava_lanes(cells), Lanes);
+      out[2] = __builtin_convertvector(gate_lanes(cells), Lanes);
+    } else {
+      out[0] = __builtin_convertvector(collides_lanes(cells, open), Lanes);
+    }
+  };
+  const auto or_into = [](Word* words, const Lanes& bits) {
+    Lanes w;
+    std::memcpy(&w, words, sizeof w);
+    w |= bits;
+    std::memcpy(words, &w, sizeof w);
+  };
+  const auto spread_one = [&](BlockId cell, Word bit, std::size_t line, std::size_t at) {
+    auto& planes = scratch.along_z;
     if constexpr (kRender) {
       planes.solid[line][at] |= static_cast<Word>(solid_lanes(cell) ? bit : 0);
       planes.lava[line][at] |= static_cast<Word>(lava_lanes(cell) ? bit : 0);
@@ -461,36 +469,44 @@ void fill_planes(std::span<const BlockId> blocks, const InteriorSpan& s, std::in
   for (int z = -1; z <= nz; ++z) {
     if (!interior_coord(z0 + z)) continue;
     const bool z_inside = z >= 0 && z < nz;
-    for (int y = -1; y <= ny; ++y) {
-      if (!interior_coord(y0 + y)) continue;
-      const bool y_inside = y >= 0 && y < ny;
-      const BlockId* row = blocks.data() + cell_index(x0, y0 + y, z0 + z);
-      for (int c = 0; c < Scratch::kChunks; ++c) {
+    const auto bit_z = static_cast<Word>(z_inside ? Word{1} << z : 0);
+    const auto line_y = static_cast<std::size_t>(z + 1);
+    for (int c = 0; c < Scratch::kChunks; ++c) {
+      const auto first = static_cast<std::size_t>(1 + c * kLanes);
+      // The lines along y of this z collect over the rows, then are stored once.
+      std::array<Lanes, kClasses> along_y{};
+      for (int y = -1; y <= ny; ++y) {
+        if (!interior_coord(y0 + y)) continue;
+        const bool y_inside = y >= 0 && y < ny;
+        const BlockId* row = blocks.data() + cell_index(x0, y0 + y, z0 + z);
         ByteLanes cells;
         std::memcpy(&cells, row + c * kLanes, sizeof cells);
         cells &= in_box[static_cast<std::size_t>(c)];  // air past the box
-        const auto first = static_cast<std::size_t>(1 + c * kLanes);
-        // Lines along z also need the cells left and right of the box, for ±X faces.
-        if (z_inside) {
-          const auto line = static_cast<std::size_t>(y + 1);
-          spread(cells, static_cast<Word>(Word{1} << z), scratch.along_z, line,
-                 scratch.along_z.solid[line].data() + first);
-        }
-        if (y_inside) {
-          const auto line = static_cast<std::size_t>(z + 1);
-          spread(cells, static_cast<Word>(Word{1} << y), scratch.along_y, line,
-                 scratch.along_y.solid[line].data() + first);
+        std::array<Lanes, kClasses> is;
+        classes(cells, is);
+        const auto bit_y = static_cast<Word>(y_inside ? Word{1} << y : 0);
+        const auto line_z = static_cast<std::size_t>(y + 1);
+        for (int k = 0; k < kClasses; ++k) {
+          const auto ki = static_cast<std::size_t>(k);
+          if (z_inside) or_into(lines_of(scratch.along_z, k)[line_z].data() + first, is[ki] & bit_z);
+          along_y[ki] |= is[ki] & bit_y;
         }
       }
-      if (z_inside) {
-        const auto line = static_cast<std::size_t>(y + 1);
-        const auto bit = static_cast<Word>(Word{1} << z);
-        if (shell_low_x) spread_one(row[-1], bit, scratch.along_z, line, 0);
-        if (shell_high_x) spread_one(row[nx], bit, scratch.along_z, line, static_cast<std::size_t>(nx + 1));
-        // Always a whole row of the scratch: a fixed size the compiler
-        // inlines; cells past the box are copied but never read.
-        std::memcpy(&scratch.cells[Scratch::cell_at(0, y, z)], row, kSpan);
-      }
+      for (int k = 0; k < kClasses; ++k)
+        std::memcpy(lines_of(scratch.along_y, k)[line_y].data() + first, &along_y[static_cast<std::size_t>(k)],
+                    sizeof(Lanes));
+    }
+    if (!z_inside) continue;
+    for (int y = -1; y <= ny; ++y) {
+      if (!interior_coord(y0 + y)) continue;
+      const BlockId* row = blocks.data() + cell_index(x0, y0 + y, z0 + z);
+      // Lines along z also need the cells left and right of the box, for ±X faces.
+      const auto line_z = static_cast<std::size_t>(y + 1);
+      if (shell_low_x) spread_one(row[-1], bit_z, line_z, 0);
+      if (shell_high_x) spread_one(row[nx], bit_z, line_z, static_cast<std::size_t>(nx + 1));
+      // Always a whole row of the scratch: a fixed size the compiler
+      // inlines; cells past the box are copied but never read.
+      std::memcpy(&scratch.cells[Scratch::cell_at(0, y, z)], row, kSpan);
     }
   }
 }
