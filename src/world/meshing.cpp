@@ -351,6 +351,11 @@ struct FaceScratch {
   // and which faces match their neighbours (see merge_faces).
   std::array<std::array<std::uint16_t, kSpan>, kSpan> keys;
   std::array<Word, kSpan> same_right, same_above;
+  // The unit faces of one layer of a render mesh, in the order they are written.
+  struct UnitFace {
+    std::uint8_t u, v, texture;
+  };
+  std::array<UnitFace, kSpan * kSpan> unit_faces;
   // The box's cells plus the rows just below and above it, packed so that
   // reading across z does not hit the same cache sets over and over as the
   // world's 4096-byte stride does. Index: cell_at(x, y, z), box-relative.
@@ -595,6 +600,8 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, QuadC
   for (int l = 0; l < layers; ++l) {
     auto& lines = scratch.faces[di][static_cast<std::size_t>(l)];
     const int layer = s.origin[la] + l;
+    const auto at_layer = static_cast<unsigned>(layer);
+    std::size_t unit_count = 0;
     const BlockId* corner = scratch.cells.data() + Scratch::cell_at(0, 0, 0) + l * Scratch::kCellStride[la];
     // y of the cell at (row 0, column 0) of this layer, and its steps.
     const int y_corner = la == 1 ? layer : s.origin[1];
@@ -663,13 +670,21 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, QuadC
         }
         const auto at = [](int c) { return static_cast<unsigned>(c); };
         if constexpr (kRender) {
+          // Unit faces are noted and written after the layer, in one tight loop.
           const auto texture = static_cast<std::uint8_t>(key & 0xFF);
           for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
-              out.put<kDirection>(at(layer), at(u0 + i + r), at(v0 + j + c), 1, 1, texture);
+              scratch.unit_faces[unit_count++] = {static_cast<std::uint8_t>(u0 + i + r),
+                                                  static_cast<std::uint8_t>(v0 + j + c), texture};
         } else {
           out.put<kDirection>(at(layer), at(u0 + i), at(v0 + j), at(h), at(w), kTextures[0][di][key]);
         }
+      }
+    }
+    if constexpr (kRender) {
+      for (std::size_t f = 0; f < unit_count; ++f) {
+        const auto face = scratch.unit_faces[f];
+        out.put<kDirection>(at_layer, face.u, face.v, 1, 1, face.texture);
       }
     }
   }
