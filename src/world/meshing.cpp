@@ -668,19 +668,19 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, QuadC
           if (static_cast<Word>(below & same_above[static_cast<std::size_t>(i + h)] & run) != run) break;
           below = static_cast<Word>(below & ~run);
         }
-        const auto at = [](int c) { return static_cast<unsigned>(c); };
+        const auto at = [](int c) { return static_cast<std::uint8_t>(c); };
         if constexpr (kRender) {
-          // Unit faces are noted and written after the layer, in one tight loop.
+          // Noted here, written after the layer.
           const auto texture = static_cast<std::uint8_t>(key & 0xFF);
           for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c)
-              scratch.unit_faces[unit_count++] = {static_cast<std::uint8_t>(u0 + i + r),
-                                                  static_cast<std::uint8_t>(v0 + j + c), texture};
+            for (int c = 0; c < w; ++c) scratch.unit_faces[unit_count++] = {at(u0 + i + r), at(v0 + j + c), texture};
         } else {
-          out.put<kDirection>(at(layer), at(u0 + i), at(v0 + j), at(h), at(w), kTextures[0][di][key]);
+          out.put<kDirection>(at_layer, at(u0 + i), at(v0 + j), at(h), at(w), kTextures[0][di][key]);
         }
       }
     }
+    // A render layer's unit faces are written in one tight loop, which keeps
+    // the mesh pointers in registers; a collision layer has fewer, larger quads.
     if constexpr (kRender) {
       for (std::size_t f = 0; f < unit_count; ++f) {
         const auto face = scratch.unit_faces[f];
