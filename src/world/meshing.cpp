@@ -312,9 +312,6 @@ bool clip_to_interior(const CellBox& box, InteriorSpan& span) {
   return true;
 }
 
-// Bit masks of the cells of a box, one word per line of cells, and the faces
-// found from them. Each face test then covers a whole line at once. `Word` has
-// a bit per cell along the line and `kSpan` cells is the longest box side.
 // Cells along x are classified sixteen at a time, one lane per cell.
 constexpr int kLanes = 16;
 using ByteLanes = std::uint8_t __attribute__((vector_size(kLanes)));
@@ -331,6 +328,9 @@ struct LanesOf<std::uint64_t> {
 template <class Word>
 using WordLanes = typename LanesOf<Word>::type;
 
+// Bit masks of the cells of a box, one word per line of cells, and the faces
+// found from them. Each face test then covers a whole line at once. `Word` has
+// a bit per cell along the line and `kSpan` cells is the longest box side.
 template <class Word, int kSpan>
 struct FaceScratch {
   static constexpr int kPadded = kSpan + 2;
@@ -338,7 +338,8 @@ struct FaceScratch {
   static constexpr int kChunks = (kSpan + kLanes - 1) / kLanes;
   using Lines = std::array<std::array<Word, kChunks * kLanes + 2>, kPadded>;
   struct Planes {
-    Lines solid, lava, gate;  // `solid` means "collides" in collision mode; lava and gate unused there
+    // `solid` means "collides" in collision mode, which leaves lava and gate unused.
+    Lines solid, lava, gate;
   };
   // Lines along z, indexed [y + 1][x + 1]; lines along y, indexed [z + 1][x + 1].
   // The extra line on each side holds the neighbours just outside the box.
@@ -498,8 +499,8 @@ void fill_planes(std::span<const BlockId> blocks, const InteriorSpan& s, std::in
         }
       }
       for (int k = 0; k < kClasses; ++k)
-        std::memcpy(lines_of(scratch.along_y, k)[line_y].data() + first, &along_y[static_cast<std::size_t>(k)],
-                    sizeof(Lanes));
+        std::memcpy(lines_of(scratch.along_y, k)[line_y].data() + first,
+                    &along_y[static_cast<std::size_t>(k)], sizeof(Lanes));
     }
     if (!z_inside) continue;
     for (int y = -1; y <= ny; ++y) {
@@ -673,7 +674,8 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, QuadC
           // Noted here, written after the layer.
           const auto texture = static_cast<std::uint8_t>(key & 0xFF);
           for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c) scratch.unit_faces[unit_count++] = {at(u0 + i + r), at(v0 + j + c), texture};
+            for (int c = 0; c < w; ++c)
+              scratch.unit_faces[unit_count++] = {at(u0 + i + r), at(v0 + j + c), texture};
         } else {
           out.put<kDirection>(at_layer, at(u0 + i), at(v0 + j), at(h), at(w), kTextures[0][di][key]);
         }
