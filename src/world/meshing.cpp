@@ -393,10 +393,16 @@ constexpr auto solid_lanes(V b) { return b != id(Block::Air); }
 template <class V>
 constexpr auto lava_lanes(V b) { return b == id(Block::Lava); }
 template <class V>
-constexpr auto gate_lanes(V b) { return (b == id(Block::Team1Gate)) | (b == id(Block::Team2Gate)); }
+constexpr auto gate_lanes(V b) {
+  constexpr BlockId team1 = id(Block::Team1Gate), team2 = id(Block::Team2Gate);
+  return (b == team1) | (b == team2);
+}
 // `open` is the team's own gate, or air when it has none.
 template <class V>
-constexpr auto collides_lanes(V b, BlockId open) { return (b != id(Block::Air)) & (b != open); }
+constexpr auto collides_lanes(V b, BlockId open) {
+  constexpr BlockId air = id(Block::Air);
+  return (b != air) & (b != open);
+}
 
 constexpr BlockId open_gate_of(std::int32_t team) {
   for (int v = 0; v < 256; ++v)
@@ -642,8 +648,8 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, QuadC
         const bool joins_last = (j == last + 1) & (key == last_key);
         right = static_cast<Word>(right | ((Word{joins_last} << j) >> 1));
         // Branch-free: whether faces join is as random as the world.
-        const bool joins_above = (((above_line >> j) & 1) != 0) &
-                                 (keys[ri > 0 ? ri - 1 : 0][static_cast<std::size_t>(j)] == key);
+        const std::uint16_t key_above = keys[ri > 0 ? ri - 1 : 0][static_cast<std::size_t>(j)];
+        const bool joins_above = (((above_line >> j) & 1) != 0) & (key_above == key);
         above = static_cast<Word>(above | (Word{joins_above} << j));
         last = j;
         last_key = key;
