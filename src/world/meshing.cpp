@@ -327,6 +327,20 @@ struct LanesOf<std::uint64_t> {
 };
 template <class Word>
 using WordLanes = typename LanesOf<Word>::type;
+// Words in one 16-byte vector, which may be passed and returned by value on
+// every target, and a byte per word.
+template <class Word>
+struct VectorOf;
+template <>
+struct VectorOf<std::uint16_t> {
+  using type = std::uint16_t __attribute__((vector_size(16)));
+  using bytes = std::uint8_t __attribute__((vector_size(8)));
+};
+template <>
+struct VectorOf<std::uint64_t> {
+  using type = std::uint64_t __attribute__((vector_size(16)));
+  using bytes = std::uint8_t __attribute__((vector_size(2)));
+};
 
 // Bit masks of the cells of a box, one word per line of cells, and the faces
 // found from them. Each face test then covers a whole line at once. `Word` has
@@ -345,7 +359,9 @@ struct FaceScratch {
   // The extra line on each side holds the neighbours just outside the box.
   Planes along_z, along_y;
   // Face lines per direction, layer and row; bit j is column j.
-  std::array<std::array<std::array<Word, kSpan>, kSpan>, kFaceDirectionCount> faces;
+  // Whole chunks of lanes per layer, so that a layer's lines can be made a
+  // chunk at a time; the lines past the box's rows are zero.
+  std::array<std::array<std::array<Word, kChunks * kLanes>, kSpan>, kFaceDirectionCount> faces;
   // Bit i: row i of that direction and layer has a face.
   std::array<std::array<std::uint64_t, kSpan>, kFaceDirectionCount> occupied;
   // Face keys of one layer, [row][column], valid where the layer has a face,
@@ -546,6 +562,47 @@ std::size_t find_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s)
   const auto rows = static_cast<std::size_t>(s.extent[axes.row]);
   auto& faces = scratch.faces[dir_index(kDirection)];
   auto& occupied = scratch.occupied[dir_index(kDirection)];
+  using Scratch = FaceScratch<Word, kSpan>;
+  if constexpr (!across_x) {
+    // The lines of a layer, and those of its neighbour layer, lie side by
+    // side: a vector of them at a time.
+    using Vector = typename VectorOf<Word>::type;
+    using Flags = typename VectorOf<Word>::bytes;
+    constexpr std::size_t kPer = sizeof(Vector) / sizeof(Word);
+    constexpr std::size_t kVectors = Scratch::kChunks * kLanes / kPer;
+    static_assert(std::endian::native == std::endian::little, "flag bytes load in lane order");
+    std::array<Vector, kVectors> in_rows{};
+    for (std::size_t c = 0; c < kVectors; ++c)
+      for (std::size_t k = 0; k < kPer; ++k)
+        in_rows[c][k] = static_cast<Word>(c * kPer + k < rows ? ~Word{0} : 0);
+    for (std::size_t l = 0; l < layers; ++l) {
+      const std::size_t a = l + 1, na = a + step;
+      std::uint64_t rows_with_faces = 0;
+      for (std::size_t c = 0; c < kVectors; ++c) {
+        const auto load = [&](const auto& lines, std::size_t at) {
+          Vector v;
+          std::memcpy(&v, lines[at].data() + 1 + c * kPer, sizeof v);
+          return v;
+        };
+        Vector line;
+        if constexpr (kRender) {
+          line = render_face_bits<Vector>(load(planes.solid, a), load(planes.lava, a),
+                                          load(planes.gate, a), load(planes.solid, na),
+                                          load(planes.lava, na), load(planes.gate, na));
+        } else {
+          line = collision_face_bits<Vector>(load(planes.solid, a), load(planes.solid, na));
+        }
+        line &= in_rows[c];
+        std::memcpy(faces[l].data() + c * kPer, &line, sizeof line);
+        // A flag byte per line, gathered into bits by one multiply.
+        const Flags has_faces = __builtin_convertvector(line != 0, Flags) & 1;
+        std::uint64_t flags = 0;
+        std::memcpy(&flags, &has_faces, sizeof has_faces);
+        rows_with_faces |= ((flags * 0x0102040810204080ULL) >> 56) << (c * kPer);
+      }
+      occupied[l] = rows_with_faces;
+    }
+  } else {
   for (std::size_t l = 0; l < layers; ++l) {
     std::uint64_t rows_with_faces = 0;
     for (std::size_t i = 0; i < rows; ++i) {
@@ -562,6 +619,7 @@ std::size_t find_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s)
       rows_with_faces |= std::uint64_t{line != 0} << i;
     }
     occupied[l] = rows_with_faces;
+  }
   }
   // Lines outside the box stay zero, so the whole table can be counted.
   static_assert(sizeof faces % sizeof(std::uint64_t) == 0);
