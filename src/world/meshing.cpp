@@ -132,30 +132,62 @@ constexpr bool faces_positive(FaceDirection d) { return (static_cast<int>(d) & 1
 // looked up once per quad. Its texture coordinates are height * uv_h +
 // width * uv_w, corner by corner (u then v); the products are exact.
 struct QuadLook {
-  MeshColor color;
-  MeshColor shade;
+  MeshColor color, shade;
   std::array<float, 8> uv_h, uv_w;
 };
-using LookTable = std::array<std::array<QuadLook, 256>, kFaceDirectionCount>;
-constexpr LookTable make_looks() {
-  LookTable t{};
+constexpr QuadLook make_look(int texture, FaceDirection d) {
+  QuadLook look{};
+  const float s = shade_factor(texture, d);
+  look.color = texture_color(texture);
+  look.shade = {s, s, s, 1.0f};
+  const UvCorners corners = uv_corners(texture, d);
+  for (std::size_t k = 0; k < 8; ++k) {
+    const UvPick pick = corners[k / 2][k % 2];
+    look.uv_h[k] = pick == kHeight ? 1.0f : 0.0f;
+    look.uv_w[k] = pick == kWidth ? 1.0f : 0.0f;
+  }
+  return look;
+}
+
+// Textures from this id on have no look of their own: they look like texture 0.
+constexpr int kLookCount = 40;
+constexpr bool later_textures_look_like_zero() {
   for (int d = 0; d < kFaceDirectionCount; ++d) {
-    for (int tex = 0; tex < 256; ++tex) {
-      const float s = shade_factor(tex, direction_at(d));
-      QuadLook& look = t[static_cast<std::size_t>(d)][static_cast<std::size_t>(tex)];
-      look.color = texture_color(tex);
-      look.shade = {s, s, s, 1.0f};
-      const UvCorners corners = uv_corners(tex, direction_at(d));
-      for (std::size_t k = 0; k < 8; ++k) {
-        const UvPick pick = corners[k / 2][k % 2];
-        look.uv_h[k] = pick == kHeight ? 1.0f : 0.0f;
-        look.uv_w[k] = pick == kWidth ? 1.0f : 0.0f;
-      }
+    const QuadLook zero = make_look(0, direction_at(d));
+    for (int tex = kLookCount; tex < 256; ++tex) {
+      const QuadLook look = make_look(tex, direction_at(d));
+      if (look.color != zero.color || look.shade != zero.shade || look.uv_h != zero.uv_h ||
+          look.uv_w != zero.uv_w)
+        return false;
     }
   }
+  return true;
+}
+static_assert(later_textures_look_like_zero());
+
+using LookTable = std::array<std::array<QuadLook, kLookCount>, kFaceDirectionCount>;
+constexpr LookTable make_looks() {
+  LookTable t{};
+  for (int d = 0; d < kFaceDirectionCount; ++d)
+    for (int tex = 0; tex < kLookCount; ++tex)
+      t[static_cast<std::size_t>(d)][static_cast<std::size_t>(tex)] = make_look(tex, direction_at(d));
   return t;
 }
 constexpr LookTable kLooks = make_looks();
+
+constexpr const QuadLook& look_of(std::size_t direction, std::uint8_t texture) {
+  return kLooks[direction][texture < kLookCount ? texture : 0];
+}
+
+// The normal of each direction, once per corner.
+using CornerNormals = std::array<std::array<MeshVec3, 4>, kFaceDirectionCount>;
+constexpr CornerNormals make_corner_normals() {
+  CornerNormals t{};
+  for (std::size_t d = 0; d < t.size(); ++d)
+    for (std::size_t k = 0; k < 4; ++k) t[d][k] = kNormals[d];
+  return t;
+}
+constexpr CornerNormals kCornerNormals = make_corner_normals();
 
 // face_texture_id for every block, direction and plug cover, as a table for the hot loops.
 using TextureTable = std::array<std::array<std::array<std::uint8_t, 256>, kFaceDirectionCount>, 2>;
@@ -196,37 +228,54 @@ struct QuadCursor {
             grow(mesh.indices, 6 * quads),      static_cast<std::int32_t>(v)};
   }
 
+  // Cuts every array back to `quads` quads.
+  static void cut_back(DebugMeshData& mesh, std::size_t quads) {
+    for (auto* a : {&mesh.vertices, &mesh.normals}) a->resize(4 * quads);
+    mesh.uvs.resize(4 * quads);
+    for (auto* a : {&mesh.colors, &mesh.shade_colors}) a->resize(4 * quads);
+    mesh.texture_ids.resize(4 * quads);
+    mesh.indices.resize(6 * quads);
+  }
+
   template <FaceDirection kDirection>
   void put(unsigned layer, unsigned u, unsigned v, unsigned height, unsigned width,
            std::uint8_t texture) {
     constexpr std::size_t di = dir_index(kDirection);
     constexpr FaceAxes axes = axes_of(kDirection);
     constexpr auto corners = kCorners[di];
-    const QuadLook& look = kLooks[di][texture];
+    const QuadLook& look = look_of(di, texture);
     const float h = static_cast<float>(height);
     const float w = static_cast<float>(width);
     const float plane = static_cast<float>(faces_positive(kDirection) ? layer + 1 : layer);
     const float row[2] = {static_cast<float>(u), static_cast<float>(u + height)};
     const float column[2] = {static_cast<float>(v), static_cast<float>(v + width)};
-    float uvs[8];
-    for (std::size_t k = 0; k < 8; ++k) uvs[k] = h * look.uv_h[k] + w * look.uv_w[k];
-    std::memcpy(uv, uvs, sizeof uvs);
+    // Four corners' coordinates at a time; 0 or 1 times h or w is exact.
+    using Four = float __attribute__((vector_size(16)));
+    for (std::size_t half = 0; half < 2; ++half) {
+      Four uv_h, uv_w;
+      std::memcpy(&uv_h, look.uv_h.data() + 4 * half, sizeof uv_h);
+      std::memcpy(&uv_w, look.uv_w.data() + 4 * half, sizeof uv_w);
+      const Four coords = h * uv_h + w * uv_w;
+      std::memcpy(reinterpret_cast<float*>(uv) + 4 * half, &coords, sizeof coords);
+    }
     for (std::size_t k = 0; k < 4; ++k) {
       float p[3];
       p[axes.layer] = plane;
       p[axes.row] = row[corners[k].row];
       p[axes.column] = column[corners[k].column];
       vertex[k] = {p[0], p[1], p[2]};
-      normal[k] = kNormals[di];
+    }
+    std::memcpy(normal, kCornerNormals[di].data(), sizeof kCornerNormals[di]);
+    for (std::size_t k = 0; k < 4; ++k) {
       color[k] = look.color;
       shade[k] = look.shade;
-      texture_id[k] = texture;
     }
+    using FourIds = std::int32_t __attribute__((vector_size(16)));
+    const FourIds ids{texture, texture, texture, texture};
+    std::memcpy(texture_id, &ids, sizeof ids);
     // Two triangles, clockwise seen from the side the normal points to.
-    index[0] = base;
-    index[1] = base + 2;
-    index[2] = base + 1;
-    index[3] = base;
+    const FourIds first = FourIds{0, 2, 1, 0} + base;
+    std::memcpy(index, &first, sizeof first);
     index[4] = base + 3;
     index[5] = base + 2;
     vertex += 4;
@@ -241,12 +290,6 @@ struct QuadCursor {
 };
 
 // --- Finding and merging faces -------------------------------------------------
-
-// One merged rectangle, or one unit face of a render mesh.
-struct FaceQuad {
-  std::uint8_t layer, u, v, height, width, texture;
-  FaceDirection direction;
-};
 
 // The part of a box that can hold faces: interior cells only.
 struct InteriorSpan {
@@ -269,25 +312,67 @@ bool clip_to_interior(const CellBox& box, InteriorSpan& span) {
   return true;
 }
 
+// Cells along x are classified sixteen at a time, one lane per cell.
+constexpr int kLanes = 16;
+using ByteLanes = std::uint8_t __attribute__((vector_size(kLanes)));
+template <class Word>
+struct LanesOf;
+template <>
+struct LanesOf<std::uint16_t> {
+  using type = std::uint16_t __attribute__((vector_size(kLanes * 2)));
+};
+template <>
+struct LanesOf<std::uint64_t> {
+  using type = std::uint64_t __attribute__((vector_size(kLanes * 8)));
+};
+template <class Word>
+using WordLanes = typename LanesOf<Word>::type;
+// Words in one 16-byte vector, which may be passed and returned by value on
+// every target, and a byte per word.
+template <class Word>
+struct VectorOf;
+template <>
+struct VectorOf<std::uint16_t> {
+  using type = std::uint16_t __attribute__((vector_size(16)));
+  using bytes = std::uint8_t __attribute__((vector_size(8)));
+};
+template <>
+struct VectorOf<std::uint64_t> {
+  using type = std::uint64_t __attribute__((vector_size(16)));
+  using bytes = std::uint8_t __attribute__((vector_size(2)));
+};
+
 // Bit masks of the cells of a box, one word per line of cells, and the faces
 // found from them. Each face test then covers a whole line at once. `Word` has
 // a bit per cell along the line and `kSpan` cells is the longest box side.
 template <class Word, int kSpan>
 struct FaceScratch {
   static constexpr int kPadded = kSpan + 2;
-  using Lines = std::array<std::array<Word, kPadded>, kPadded>;
+  // Whole chunks of lanes along x, and the cell just outside on each side.
+  static constexpr int kChunks = (kSpan + kLanes - 1) / kLanes;
+  using Lines = std::array<std::array<Word, kChunks * kLanes + 2>, kPadded>;
   struct Planes {
-    Lines solid{}, lava{}, gate{};  // `solid` means "collides" in collision mode
+    // `solid` means "collides" in collision mode, which leaves lava and gate unused.
+    Lines solid, lava, gate;
   };
   // Lines along z, indexed [y + 1][x + 1]; lines along y, indexed [z + 1][x + 1].
   // The extra line on each side holds the neighbours just outside the box.
   Planes along_z, along_y;
   // Face lines per direction, layer and row; bit j is column j.
-  std::array<std::array<std::array<Word, kSpan>, kSpan>, kFaceDirectionCount> faces{};
+  // Whole chunks of lanes per layer, so that a layer's lines can be made a
+  // chunk at a time; the lines past the box's rows are zero.
+  std::array<std::array<std::array<Word, kChunks * kLanes>, kSpan>, kFaceDirectionCount> faces;
+  // Bit i: row i of that direction and layer has a face.
+  std::array<std::array<std::uint64_t, kSpan>, kFaceDirectionCount> occupied;
   // Face keys of one layer, [row][column], valid where the layer has a face,
   // and which faces match their neighbours (see merge_faces).
-  std::array<std::array<std::uint16_t, kSpan>, kSpan> keys{};
-  std::array<Word, kSpan> same_right{}, same_above{};
+  std::array<std::array<std::uint16_t, kSpan>, kSpan> keys;
+  std::array<Word, kSpan> same_right, same_above;
+  // The unit faces of one layer of a render mesh, in the order they are written.
+  struct UnitFace {
+    std::uint8_t u, v, texture;
+  };
+  std::array<UnitFace, kSpan * kSpan> unit_faces;
   // The box's cells plus the rows just below and above it, packed so that
   // reading across z does not hit the same cache sets over and over as the
   // world's 4096-byte stride does. Index: cell_at(x, y, z), box-relative.
@@ -295,72 +380,161 @@ struct FaceScratch {
   static constexpr std::size_t cell_at(int x, int y, int z) {
     return static_cast<std::size_t>(x + kCellStride[1] * (y + 1) + kCellStride[2] * z);
   }
-  std::array<BlockId, kSpan * (kSpan + 2) * kSpan> cells{};
+  // Only read where copied: keys are taken of faces in the box, and a plug's
+  // cover is read from the row above it, which is copied whenever it lies
+  // in the interior.
+  std::array<BlockId, kSpan * (kSpan + 2) * kSpan> cells;
+
+  // Clears what is read before it is written: the lines the rules read, the
+  // face lines, which are counted whole, and the keys and match lines.
+  void clear(bool render) {
+    for (Planes* p : {&along_z, &along_y}) {
+      p->solid = {};
+      if (render) {
+        p->lava = {};
+        p->gate = {};
+      }
+    }
+    faces = {};
+    keys = {};  // a key above a face is read even where it has none
+    same_right = {};
+    same_above = {};
+  }
 };
 
-// Sets `bit` in the words of `count` cells in a row that are solid, lava or
-// a gate (render) or that collide for the team (collision).
-template <bool kRender, class Word>
-void spread_line(const BlockId* cells, int count, Word bit, std::int32_t team, Word* solid,
-                 Word* lava, Word* gate) {
-  for (int i = 0; i < count; ++i) {
-    const BlockId b = cells[i];
-    if constexpr (kRender) {
-      solid[i] = static_cast<Word>(solid[i] | (is_solid(b) ? bit : Word{0}));
-      lava[i] = static_cast<Word>(lava[i] | (is_lava(b) ? bit : Word{0}));
-      gate[i] = static_cast<Word>(gate[i] | (is_gate(b) ? bit : Word{0}));
-    } else {
-      (void)lava;
-      (void)gate;
-      solid[i] = static_cast<Word>(solid[i] | (collides_for_team(team, b) ? bit : Word{0}));
-    }
-  }
+// The cell classes the face rules read, lane by lane: `V` is a block id or a
+// vector of them, and a class is a bool or a lane mask accordingly.
+template <class V>
+constexpr auto solid_lanes(V b) { return b != id(Block::Air); }
+template <class V>
+constexpr auto lava_lanes(V b) { return b == id(Block::Lava); }
+template <class V>
+constexpr auto gate_lanes(V b) {
+  constexpr BlockId team1 = id(Block::Team1Gate), team2 = id(Block::Team2Gate);
+  return (b == team1) | (b == team2);
+}
+// `open` is the team's own gate, or air when it has none.
+template <class V>
+constexpr auto collides_lanes(V b, BlockId open) {
+  constexpr BlockId air = id(Block::Air);
+  return (b != air) & (b != open);
 }
 
-// Reads the box and its one-cell shell once. Cells outside the interior stay
-// zero: they have no faces and count as air to their neighbours.
+constexpr BlockId open_gate_of(std::int32_t team) {
+  for (int v = 0; v < 256; ++v)
+    if (is_own_gate(team, static_cast<BlockId>(v))) return static_cast<BlockId>(v);
+  return id(Block::Air);
+}
+
+constexpr bool lane_rules_match_catalogue() {
+  for (int v = 0; v < 256; ++v) {
+    const auto b = static_cast<BlockId>(v);
+    if (solid_lanes(b) != is_solid(b) || lava_lanes(b) != is_lava(b) || gate_lanes(b) != is_gate(b))
+      return false;
+    for (std::int32_t team : {0, 1, 2, 3})
+      if (collides_lanes(b, open_gate_of(team)) != collides_for_team(team, b)) return false;
+  }
+  return true;
+}
+static_assert(lane_rules_match_catalogue());
+
+// Reads the box and its one-cell shell once, sixteen cells along x at a
+// time: each class the face rules read is found for a chunk of a row by lane
+// compares, widened to one word per cell and spread into both line sets at
+// once. Cells outside the interior stay zero: they have no faces and count
+// as air to their neighbours.
 template <bool kRender, class Word, int kSpan>
 void fill_planes(std::span<const BlockId> blocks, const InteriorSpan& s, std::int32_t team,
                  FaceScratch<Word, kSpan>& scratch) {
+  using Scratch = FaceScratch<Word, kSpan>;
+  using Lanes = WordLanes<Word>;
+  constexpr int kClasses = kRender ? 3 : 1;  // solid, lava, gate; or colliding
   const auto [x0, y0, z0] = s.origin;
-  // Plain variables, not a structured binding: the lambdas below capture them.
   const int nx = s.extent[0], ny = s.extent[1], nz = s.extent[2];
   const bool shell_low_x = interior_coord(x0 - 1);
   const bool shell_high_x = interior_coord(x0 + nx);
-  const auto spread = [&](const BlockId* row, int bit_index, auto& planes, int line, bool shell) {
-    const auto l = static_cast<std::size_t>(line);
-    const auto bit = static_cast<Word>(Word{1} << bit_index);
-    const auto put = [&](int from, int count) {
-      const auto at = static_cast<std::size_t>(from + 1);
-      spread_line<kRender>(row + from, count, bit, team, &planes.solid[l][at], &planes.lava[l][at],
-                           &planes.gate[l][at]);
-    };
-    if (nx == kSpan) {
-      put(0, kSpan);  // a whole row: a fixed count the compiler unrolls
+  const BlockId open = open_gate_of(team);
+  // Lanes past the box's end hold cells of the shell or beyond: masked off.
+  // A row plus a whole chunk stays inside the grid, since interior rows
+  // are followed by at least one more row.
+  std::array<ByteLanes, Scratch::kChunks> in_box;
+  for (int c = 0; c < Scratch::kChunks; ++c)
+    for (int k = 0; k < kLanes; ++k)
+      in_box[static_cast<std::size_t>(c)][k] = c * kLanes + k < nx ? 0xFF : 0;
+  const auto lines_of = [](auto& planes, int k) -> auto& {
+    if constexpr (kRender) {
+      return k == 0 ? planes.solid : k == 1 ? planes.lava : planes.gate;
     } else {
-      put(0, nx);
+      return planes.solid;
     }
-    if (shell && shell_low_x) put(-1, 1);
-    if (shell && shell_high_x) put(nx, 1);
+  };
+  // All ones in the lanes of the cells of class k.
+  const auto classes = [&](ByteLanes cells, std::array<Lanes, kClasses>& out) {
+    if constexpr (kRender) {
+      out[0] = __builtin_convertvector(solid_lanes(cells), Lanes);
+      out[1] = __builtin_convertvector(lava_lanes(cells), Lanes);
+      out[2] = __builtin_convertvector(gate_lanes(cells), Lanes);
+    } else {
+      out[0] = __builtin_convertvector(collides_lanes(cells, open), Lanes);
+    }
+  };
+  const auto or_into = [](Word* words, const Lanes& bits) {
+    Lanes w;
+    std::memcpy(&w, words, sizeof w);
+    w |= bits;
+    std::memcpy(words, &w, sizeof w);
+  };
+  const auto spread_one = [&](BlockId cell, Word bit, std::size_t line, std::size_t at) {
+    auto& planes = scratch.along_z;
+    if constexpr (kRender) {
+      planes.solid[line][at] |= static_cast<Word>(solid_lanes(cell) ? bit : 0);
+      planes.lava[line][at] |= static_cast<Word>(lava_lanes(cell) ? bit : 0);
+      planes.gate[line][at] |= static_cast<Word>(gate_lanes(cell) ? bit : 0);
+    } else {
+      planes.solid[line][at] |= static_cast<Word>(collides_lanes(cell, open) ? bit : 0);
+    }
   };
   for (int z = -1; z <= nz; ++z) {
     if (!interior_coord(z0 + z)) continue;
     const bool z_inside = z >= 0 && z < nz;
-    for (int y = -1; y <= ny; ++y) {
-      if (!interior_coord(y0 + y)) continue;
-      const bool y_inside = y >= 0 && y < ny;
-      const BlockId* row = blocks.data() + cell_index(x0, y0 + y, z0 + z);
-      if (z_inside) {
-        // Lines along z also need the cells left and right of the box, for ±X faces.
-        spread(row, z, scratch.along_z, y + 1, true);
-        BlockId* copy = &scratch.cells[FaceScratch<Word, kSpan>::cell_at(0, y, z)];
-        if (nx == kSpan) {
-          std::memcpy(copy, row, kSpan);
-        } else {
-          std::memcpy(copy, row, static_cast<std::size_t>(nx));
+    const auto bit_z = static_cast<Word>(z_inside ? Word{1} << z : 0);
+    const auto line_y = static_cast<std::size_t>(z + 1);
+    for (int c = 0; c < Scratch::kChunks; ++c) {
+      const auto first = static_cast<std::size_t>(1 + c * kLanes);
+      // The lines along y of this z collect over the rows, then are stored once.
+      std::array<Lanes, kClasses> along_y{};
+      for (int y = -1; y <= ny; ++y) {
+        if (!interior_coord(y0 + y)) continue;
+        const bool y_inside = y >= 0 && y < ny;
+        const BlockId* row = blocks.data() + cell_index(x0, y0 + y, z0 + z);
+        ByteLanes cells;
+        std::memcpy(&cells, row + c * kLanes, sizeof cells);
+        cells &= in_box[static_cast<std::size_t>(c)];  // air past the box
+        std::array<Lanes, kClasses> is;
+        classes(cells, is);
+        const auto bit_y = static_cast<Word>(y_inside ? Word{1} << y : 0);
+        const auto line_z = static_cast<std::size_t>(y + 1);
+        for (int k = 0; k < kClasses; ++k) {
+          const auto ki = static_cast<std::size_t>(k);
+          if (z_inside) or_into(lines_of(scratch.along_z, k)[line_z].data() + first, is[ki] & bit_z);
+          along_y[ki] |= is[ki] & bit_y;
         }
       }
-      if (y_inside) spread(row, y, scratch.along_y, z + 1, false);
+      for (int k = 0; k < kClasses; ++k)
+        std::memcpy(lines_of(scratch.along_y, k)[line_y].data() + first,
+                    &along_y[static_cast<std::size_t>(k)], sizeof(Lanes));
+    }
+    if (!z_inside) continue;
+    for (int y = -1; y <= ny; ++y) {
+      if (!interior_coord(y0 + y)) continue;
+      const BlockId* row = blocks.data() + cell_index(x0, y0 + y, z0 + z);
+      // Lines along z also need the cells left and right of the box, for ±X faces.
+      const auto line_z = static_cast<std::size_t>(y + 1);
+      if (shell_low_x) spread_one(row[-1], bit_z, line_z, 0);
+      if (shell_high_x) spread_one(row[nx], bit_z, line_z, static_cast<std::size_t>(nx + 1));
+      // Always a whole row of the scratch: a fixed size the compiler
+      // inlines; cells past the box are copied but never read.
+      std::memcpy(&scratch.cells[Scratch::cell_at(0, y, z)], row, kSpan);
     }
   }
 }
@@ -387,18 +561,65 @@ std::size_t find_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s)
   const auto layers = static_cast<std::size_t>(s.extent[axes.layer]);
   const auto rows = static_cast<std::size_t>(s.extent[axes.row]);
   auto& faces = scratch.faces[dir_index(kDirection)];
+  auto& occupied = scratch.occupied[dir_index(kDirection)];
+  using Scratch = FaceScratch<Word, kSpan>;
+  if constexpr (!across_x) {
+    // The lines of a layer, and those of its neighbour layer, lie side by
+    // side: a vector of them at a time.
+    using Vector = typename VectorOf<Word>::type;
+    using Flags = typename VectorOf<Word>::bytes;
+    constexpr std::size_t kPer = sizeof(Vector) / sizeof(Word);
+    constexpr std::size_t kVectors = Scratch::kChunks * kLanes / kPer;
+    static_assert(std::endian::native == std::endian::little, "flag bytes load in lane order");
+    std::array<Vector, kVectors> in_rows{};
+    for (std::size_t c = 0; c < kVectors; ++c)
+      for (std::size_t k = 0; k < kPer; ++k)
+        in_rows[c][k] = static_cast<Word>(c * kPer + k < rows ? ~Word{0} : 0);
+    for (std::size_t l = 0; l < layers; ++l) {
+      const std::size_t a = l + 1, na = a + step;
+      std::uint64_t rows_with_faces = 0;
+      for (std::size_t c = 0; c < kVectors; ++c) {
+        const auto load = [&](const auto& lines, std::size_t at) {
+          Vector v;
+          std::memcpy(&v, lines[at].data() + 1 + c * kPer, sizeof v);
+          return v;
+        };
+        Vector line;
+        if constexpr (kRender) {
+          line = render_face_bits<Vector>(load(planes.solid, a), load(planes.lava, a),
+                                          load(planes.gate, a), load(planes.solid, na),
+                                          load(planes.lava, na), load(planes.gate, na));
+        } else {
+          line = collision_face_bits<Vector>(load(planes.solid, a), load(planes.solid, na));
+        }
+        line &= in_rows[c];
+        std::memcpy(faces[l].data() + c * kPer, &line, sizeof line);
+        // A flag byte per line, gathered into bits by one multiply.
+        const Flags has_faces = __builtin_convertvector(line != 0, Flags) & 1;
+        std::uint64_t flags = 0;
+        std::memcpy(&flags, &has_faces, sizeof has_faces);
+        rows_with_faces |= ((flags * 0x0102040810204080ULL) >> 56) << (c * kPer);
+      }
+      occupied[l] = rows_with_faces;
+    }
+  } else {
   for (std::size_t l = 0; l < layers; ++l) {
+    std::uint64_t rows_with_faces = 0;
     for (std::size_t i = 0; i < rows; ++i) {
       const std::size_t a = across_x ? i + 1 : l + 1, b = across_x ? l + 1 : i + 1;
       const std::size_t na = across_x ? a : a + step, nb = across_x ? b + step : b;
+      Word line;
       if constexpr (kRender) {
-        faces[l][i] = render_face_bits<Word>(planes.solid[a][b], planes.lava[a][b],
-                                             planes.gate[a][b], planes.solid[na][nb],
-                                             planes.lava[na][nb], planes.gate[na][nb]);
+        line = render_face_bits<Word>(planes.solid[a][b], planes.lava[a][b], planes.gate[a][b],
+                                      planes.solid[na][nb], planes.lava[na][nb], planes.gate[na][nb]);
       } else {
-        faces[l][i] = collision_face_bits<Word>(planes.solid[a][b], planes.solid[na][nb]);
+        line = collision_face_bits<Word>(planes.solid[a][b], planes.solid[na][nb]);
       }
+      faces[l][i] = line;
+      rows_with_faces |= std::uint64_t{line != 0} << i;
     }
+    occupied[l] = rows_with_faces;
+  }
   }
   // Lines outside the box stay zero, so the whole table can be counted.
   static_assert(sizeof faces % sizeof(std::uint64_t) == 0);
@@ -422,10 +643,11 @@ constexpr Word low_bits(int n) {
 // row while the faces match, then over the following rows while all of its
 // columns match. Faces match when block and texture are equal (render) or
 // the block is (collision).
-template <bool kRender, class Word, int kSpan>
-void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, FaceDirection d,
-                 std::vector<FaceQuad>& out) {
-  const FaceAxes axes = axes_of(d);
+template <bool kRender, FaceDirection kDirection, class Word, int kSpan>
+void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, QuadCursor& cursor) {
+  // A private copy stays in registers: the index stores cannot touch it.
+  QuadCursor out = cursor;
+  constexpr FaceAxes axes = axes_of(kDirection);
   const auto la = static_cast<std::size_t>(axes.layer);
   const auto ra = static_cast<std::size_t>(axes.row);
   const auto ca = static_cast<std::size_t>(axes.column);
@@ -436,13 +658,15 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, FaceD
   const int column_stride = Scratch::kCellStride[ca];
   const int u0 = s.origin[ra];
   const int v0 = s.origin[ca];
-  const std::size_t di = dir_index(d);
+  constexpr std::size_t di = dir_index(kDirection);
   auto& keys = scratch.keys;
   auto& same_right = scratch.same_right;
   auto& same_above = scratch.same_above;
   for (int l = 0; l < layers; ++l) {
     auto& lines = scratch.faces[di][static_cast<std::size_t>(l)];
     const int layer = s.origin[la] + l;
+    const auto at_layer = static_cast<unsigned>(layer);
+    std::size_t unit_count = 0;
     const BlockId* corner = scratch.cells.data() + Scratch::cell_at(0, 0, 0) + l * Scratch::kCellStride[la];
     // y of the cell at (row 0, column 0) of this layer, and its steps.
     const int y_corner = la == 1 ? layer : s.origin[1];
@@ -461,9 +685,7 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, FaceD
       }
     };
     // Most layers hold few faces: visit only rows that have some.
-    std::uint64_t occupied = 0;
-    for (int i = 0; i < rows; ++i)
-      occupied |= std::uint64_t{lines[static_cast<std::size_t>(i)] != 0} << i;
+    const std::uint64_t occupied = scratch.occupied[di][static_cast<std::size_t>(l)];
     if (occupied == 0) continue;
     // Read each face's key once and note, as bits, which faces match their
     // right-hand and upper neighbour; the merge then works on bits alone.
@@ -481,9 +703,12 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, FaceD
         const int j = std::countr_zero(rest);
         const std::uint16_t key = key_at(i, j);
         row_keys[static_cast<std::size_t>(j)] = key;
-        right = static_cast<Word>(right | ((Word{j == last + 1 && key == last_key} << j) >> 1));
-        above = static_cast<Word>(
-            above | (Word{((above_line >> j) & 1) != 0 && keys[ri - 1][static_cast<std::size_t>(j)] == key} << j));
+        const bool joins_last = (j == last + 1) & (key == last_key);
+        right = static_cast<Word>(right | ((Word{joins_last} << j) >> 1));
+        // Branch-free: whether faces join is as random as the world.
+        const std::uint16_t key_above = keys[ri > 0 ? ri - 1 : 0][static_cast<std::size_t>(j)];
+        const bool joins_above = (((above_line >> j) & 1) != 0) & (key_above == key);
+        above = static_cast<Word>(above | (Word{joins_above} << j));
         last = j;
         last_key = key;
       }
@@ -501,60 +726,55 @@ void merge_faces(FaceScratch<Word, kSpan>& scratch, const InteriorSpan& s, FaceD
         const auto chain = static_cast<Word>(same_right[static_cast<std::size_t>(i)] & (row >> 1));
         const int w = 1 + std::countr_one(static_cast<Word>(chain >> j));
         const auto run = static_cast<Word>(low_bits<Word>(w) << j);
+        row = static_cast<Word>(row & ~run);
         int h = 1;
-        while (i + h < rows) {
-          const auto below = static_cast<std::size_t>(i + h);
-          if (static_cast<Word>(lines[below] & same_above[below] & run) != run) break;
-          ++h;
-        }
-        for (int k = 0; k < h; ++k) {
-          Word& cleared = lines[static_cast<std::size_t>(i + k)];
-          cleared = static_cast<Word>(cleared & ~run);
+        for (; i + h < rows; ++h) {
+          Word& below = lines[static_cast<std::size_t>(i + h)];
+          if (static_cast<Word>(below & same_above[static_cast<std::size_t>(i + h)] & run) != run) break;
+          below = static_cast<Word>(below & ~run);
         }
         const auto at = [](int c) { return static_cast<std::uint8_t>(c); };
         if constexpr (kRender) {
+          // Noted here, written after the layer.
           const auto texture = static_cast<std::uint8_t>(key & 0xFF);
           for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
-              out.push_back({at(layer), at(u0 + i + r), at(v0 + j + c), 1, 1, texture, d});
+              scratch.unit_faces[unit_count++] = {at(u0 + i + r), at(v0 + j + c), texture};
         } else {
-          out.push_back({at(layer), at(u0 + i), at(v0 + j), at(h), at(w), kTextures[0][di][key], d});
+          out.put<kDirection>(at_layer, at(u0 + i), at(v0 + j), at(h), at(w), kTextures[0][di][key]);
         }
       }
     }
+    // A render layer's unit faces are written in one tight loop, which keeps
+    // the mesh pointers in registers; a collision layer has fewer, larger quads.
+    if constexpr (kRender) {
+      for (std::size_t f = 0; f < unit_count; ++f) {
+        const auto face = scratch.unit_faces[f];
+        out.put<kDirection>(at_layer, face.u, face.v, 1, 1, face.texture);
+      }
+    }
   }
-}
-
-void write_quads(DebugMeshData& mesh, std::span<const FaceQuad> quads) {
-  QuadCursor cursor = QuadCursor::append_to(mesh, quads.size());
-  // The quads come in runs of one direction.
-  for (std::size_t first = 0; first < quads.size();) {
-    std::size_t end = first + 1;
-    while (end < quads.size() && quads[end].direction == quads[first].direction) ++end;
-    with_direction(quads[first].direction, [&](auto d) {
-      // A private copy stays in registers: the index stores cannot touch it.
-      QuadCursor at = cursor;
-      for (const FaceQuad& q : quads.subspan(first, end - first))
-        at.put<d.value>(q.layer, q.u, q.v, q.height, q.width, q.texture);
-      cursor = at;
-    });
-    first = end;
-  }
+  cursor = out;
 }
 
 template <bool kRender, class Word, int kSpan>
 void mesh_directions(std::span<const BlockId> blocks, const InteriorSpan& span, std::int32_t team,
                      std::span<const FaceDirection> directions, FaceScratch<Word, kSpan>& scratch,
                      DebugMeshData& mesh) {
+  scratch.clear(kRender);
   fill_planes<kRender>(blocks, span, team, scratch);
   std::size_t faces = 0;
   for (FaceDirection d : directions)
     with_direction(d, [&](auto known) { faces += find_faces<kRender, known.value>(scratch, span); });
   if (faces == 0) return;
-  std::vector<FaceQuad> quads;
-  quads.reserve(faces);
-  for (FaceDirection d : directions) merge_faces<kRender>(scratch, span, d, quads);
-  write_quads(mesh, quads);
+  // Every face makes at most one quad (exactly one in a render mesh); the
+  // arrays are cut back to the quads written.
+  const std::size_t quads_before = mesh.texture_ids.size() / 4;
+  QuadCursor cursor = QuadCursor::append_to(mesh, faces);
+  const std::int32_t first_vertex = cursor.base;
+  for (FaceDirection d : directions)
+    with_direction(d, [&](auto known) { merge_faces<kRender, known.value>(scratch, span, cursor); });
+  QuadCursor::cut_back(mesh, quads_before + static_cast<std::size_t>(cursor.base - first_vertex) / 4);
 }
 
 template <class Word, int kSpan>
@@ -597,10 +817,10 @@ void append_greedy_region_faces(std::span<const BlockId> blocks, DebugMeshData& 
   if (blocks.size() != static_cast<std::size_t>(kCellCount) || !clip_to_interior(box, span)) return;
   const std::array<FaceDirection, 1> one{direction};
   if (*std::max_element(span.extent.begin(), span.extent.end()) <= kRegionSize) {
-    const auto scratch = std::make_unique<RegionScratch>();
+    const auto scratch = std::make_unique_for_overwrite<RegionScratch>();
     mesh_directions(blocks, span, mode, one, *scratch, mesh);
   } else {
-    const auto scratch = std::make_unique<LargeScratch>();
+    const auto scratch = std::make_unique_for_overwrite<LargeScratch>();
     mesh_directions(blocks, span, mode, one, *scratch, mesh);
   }
 }
